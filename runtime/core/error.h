@@ -49,21 +49,23 @@ VORNA_ERROR_KIND(EOFError)
 
 // Runtime error numbers that code on the platform tests for.
 namespace errnum {
-inline constexpr int UndefinedVariable = 1065;   // "Variable <name> is not defined."
-inline constexpr int EndOfFile = 2030;           // "End of file was encountered."
-inline constexpr int StreamError = 2032;         // "Stream Error."
-inline constexpr int UnhandledError = 2044;      // "Unhandled <type>:. text=<text>"
-inline constexpr int SecuritySandbox = 2048;     // "Security sandbox violation"
+inline constexpr int UndefinedVariable = 1065; // "Variable <name> is not defined."
+inline constexpr int EndOfFile = 2030;         // "End of file was encountered."
+inline constexpr int StreamError = 2032;       // "Stream Error."
+inline constexpr int UnhandledError = 2044;    // "Unhandled <type>:. text=<text>"
+inline constexpr int SecuritySandbox = 2048;   // "Security sandbox violation"
 inline constexpr int InvalidBitmapData = 2015;
-inline constexpr int ArgumentOutOfRange = 2006;  // "The supplied index is out of bounds."
-inline constexpr int NotAChild = 2025;           // "The supplied DisplayObject must be a child of the caller."
-inline constexpr int NullArgument = 2007;        // "Parameter <name> must be non-null."
-inline constexpr int PropertyNotFound = 1069;    // "Property <name> not found on <class> and there is no default value."
-inline constexpr int NotAFunction = 1006;        // "<name> is not a function."
-inline constexpr int CoercionFailed = 1034;      // "Type Coercion failed: ..."
-inline constexpr int ReadOnlyProperty = 1074;    // "Illegal write to read-only property <name> on <class>."
-inline constexpr int ArgumentCount = 1063;       // "Argument count mismatch on <name>. Expected <n>, got <m>."
-inline constexpr int NoExternalContainer = 2067; // "The ExternalInterface is not available in this container."
+inline constexpr int ArgumentOutOfRange = 2006; // "The supplied index is out of bounds."
+inline constexpr int NotAChild = 2025;          // "The supplied DisplayObject must be a child of the caller."
+inline constexpr int NullArgument = 2007;       // "Parameter <name> must be non-null."
+inline constexpr int PropertyNotFound =
+    1069; // "Property <name> not found on <class> and there is no default value."
+inline constexpr int NotAFunction = 1006;     // "<name> is not a function."
+inline constexpr int CoercionFailed = 1034;   // "Type Coercion failed: ..."
+inline constexpr int ReadOnlyProperty = 1074; // "Illegal write to read-only property <name> on <class>."
+inline constexpr int ArgumentCount = 1063;    // "Argument count mismatch on <name>. Expected <n>, got <m>."
+inline constexpr int NoExternalContainer =
+    2067; // "The ExternalInterface is not available in this container."
 } // namespace errnum
 
 // A reference to a definition or variable that does not exist.

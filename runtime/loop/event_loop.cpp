@@ -1,0 +1,243 @@
+#include "runtime/loop/event_loop.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+
+namespace rt {
+
+namespace {
+constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+}
+
+EventLoop& EventLoop::instance() {
+    static EventLoop loop;
+    return loop;
+}
+
+EventLoop::EventLoop() : start_(std::chrono::steady_clock::now()) {
+    epochAtStartMs_ = double(std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count()) /
+                      1000.0;
+}
+
+void EventLoop::useVirtualClock(bool on) {
+    if (on == virtual_) return;
+    int64_t t = nowUs();
+    virtual_ = on;
+    if (on) {
+        virtualUs_ = t;
+    } else {
+        start_ = std::chrono::steady_clock::now() - std::chrono::microseconds(t);
+    }
+}
+
+int64_t EventLoop::nowUs() const {
+    if (virtual_) return virtualUs_;
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+        .count();
+}
+
+double EventLoop::now() const {
+    return double(nowUs()) / 1000.0;
+}
+
+double EventLoop::epochMs() const {
+    return epochAtStartMs_ + now();
+}
+
+EventLoop::TimerId EventLoop::callLater(double delayMs, Task task) {
+    if (!(delayMs > 0)) delayMs = 0;
+    int64_t deadline = nowUs() + int64_t(std::llround(delayMs * 1000.0));
+    TimerId id = ++sequence_;
+    Key key{deadline, id};
+    timers_.emplace(key, Timer{std::move(task), ErrorScope::current()});
+    timerKeys_.emplace(id, key);
+    return id;
+}
+
+bool EventLoop::cancel(TimerId id) {
+    auto it = timerKeys_.find(id);
+    if (it == timerKeys_.end()) return false;
+    timers_.erase(it->second);
+    timerKeys_.erase(it);
+    return true;
+}
+
+void EventLoop::post(Task task) {
+    posted_.emplace_back(std::move(task), ErrorScope::current());
+}
+
+void EventLoop::setFrameRate(double fps) {
+    if (fps > 0 && fps <= 1000) frameRate_ = fps;
+}
+
+uint64_t EventLoop::addFrameCallback(Task task) {
+    uint64_t id = ++frameCallbackId_;
+    if (frameCallbacks_.empty()) nextFrameUs_ = nowUs() + int64_t(1e6 / frameRate_);
+    frameCallbacks_.emplace_back(id, std::move(task));
+    return id;
+}
+
+void EventLoop::removeFrameCallback(uint64_t id) {
+    std::erase_if(frameCallbacks_, [id](auto& p) { return p.first == id; });
+}
+
+void EventLoop::addIoSource(IoSource* source) {
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+}
+
+void EventLoop::removeIoSource(IoSource* source) {
+    std::erase(sources_, source);
+}
+
+bool EventLoop::runPosted() {
+    if (posted_.empty()) return false;
+    auto batch = std::move(posted_);
+    posted_.clear();
+    for (auto& [task, scope] : batch)
+        runGuarded(scope, task);
+    return true;
+}
+
+bool EventLoop::runDueTimers(int64_t upToUs) {
+    bool ran = false;
+    // One at a time: a timer may cancel or add others.
+    while (!timers_.empty() && timers_.begin()->first.first <= upToUs) {
+        auto it = timers_.begin();
+        if (virtual_ && it->first.first > virtualUs_) virtualUs_ = it->first.first;
+        Timer t = std::move(it->second);
+        timerKeys_.erase(it->first.second);
+        timers_.erase(it);
+        runGuarded(t.scope, t.task);
+        ran = true;
+        runPosted();
+    }
+    return ran;
+}
+
+bool EventLoop::runFrameIfDue(int64_t upToUs) {
+    if (frameCallbacks_.empty() || nextFrameUs_ > upToUs) return false;
+    if (virtual_ && nextFrameUs_ > virtualUs_) virtualUs_ = nextFrameUs_;
+    int64_t period = int64_t(1e6 / frameRate_);
+    nextFrameUs_ += period;
+    // A loop that fell far behind skips frames instead of running them back to back.
+    if (nextFrameUs_ < nowUs()) nextFrameUs_ = nowUs() + period;
+    ++frames_;
+    auto callbacks = frameCallbacks_;
+    for (auto& [id, cb] : callbacks) {
+        bool still = std::any_of(frameCallbacks_.begin(), frameCallbacks_.end(),
+                                 [&](auto& p) { return p.first == id; });
+        if (still) runGuarded(nullptr, cb);
+    }
+    return true;
+}
+
+int64_t EventLoop::nextDeadlineUs() const {
+    int64_t next = kNever;
+    if (!timers_.empty()) next = timers_.begin()->first.first;
+    if (!frameCallbacks_.empty()) next = std::min(next, nextFrameUs_);
+    return next;
+}
+
+bool EventLoop::anySourceBusy() const {
+    return std::any_of(sources_.begin(), sources_.end(), [](IoSource* s) { return s->busy(); });
+}
+
+void EventLoop::waitIo(int timeoutMs) {
+    if (sources_.empty()) {
+        if (timeoutMs > 0) ::poll(nullptr, 0, timeoutMs);
+        return;
+    }
+    std::vector<pollfd> fds;
+    std::vector<size_t> counts;
+    auto sources = sources_;
+    for (IoSource* s : sources) {
+        size_t before = fds.size();
+        s->collect(fds, timeoutMs);
+        counts.push_back(fds.size() - before);
+    }
+    int r = ::poll(fds.data(), fds.size(), std::max(timeoutMs, 0));
+    if (r < 0 && errno != EINTR) return;
+    size_t at = 0;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        std::span<const pollfd> mine(fds.data() + at, counts[i]);
+        at += counts[i];
+        if (std::find(sources_.begin(), sources_.end(), sources[i]) == sources_.end()) continue;
+        runGuarded(nullptr, [&] { sources[i]->dispatch(mine); });
+    }
+}
+
+void EventLoop::runOnce(int maxWaitMs) {
+    bool did = runPosted();
+    int64_t t = nowUs();
+    did |= runDueTimers(t);
+    did |= runFrameIfDue(nowUs());
+    if (did || !posted_.empty()) {
+        waitIo(0);
+        return;
+    }
+    int64_t next = nextDeadlineUs();
+    if (virtual_) {
+        if (anySourceBusy() || next == kNever) {
+            waitIo(anySourceBusy() ? std::min(maxWaitMs, 5) : 0);
+        } else {
+            // Nothing in flight: jump to the next deadline.
+            virtualUs_ = std::max(virtualUs_, next);
+            waitIo(0);
+        }
+        return;
+    }
+    int wait = maxWaitMs;
+    if (next != kNever) wait = int(std::clamp<int64_t>((next - t + 999) / 1000, 0, maxWaitMs));
+    waitIo(wait);
+}
+
+void EventLoop::run() {
+    quit_ = false;
+    while (!quit_)
+        runOnce(1000);
+}
+
+bool EventLoop::runUntil(const std::function<bool()>& done, double wallMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(int64_t(wallMs * 1000));
+    while (true) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        runOnce(10);
+    }
+}
+
+void EventLoop::advance(double ms) {
+    if (!virtual_) {
+        runUntil([] { return false; }, ms);
+        return;
+    }
+    int64_t target = virtualUs_ + int64_t(std::llround(ms * 1000.0));
+    while (true) {
+        runPosted();
+        waitIo(0);
+        int64_t next = nextDeadlineUs();
+        if (next > target) break;
+        virtualUs_ = std::max(virtualUs_, next);
+        runDueTimers(virtualUs_);
+        runFrameIfDue(virtualUs_);
+    }
+    virtualUs_ = target;
+    runPosted();
+}
+
+void EventLoop::reset() {
+    timers_.clear();
+    timerKeys_.clear();
+    posted_.clear();
+    frameCallbacks_.clear();
+    frames_ = 0;
+    virtualUs_ = 0;
+    quit_ = false;
+    start_ = std::chrono::steady_clock::now();
+}
+
+} // namespace rt
