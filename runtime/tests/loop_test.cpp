@@ -8,8 +8,8 @@ namespace {
 struct VirtualLoop : ::testing::Test {
     rt::EventLoop& loop = rt::EventLoop::instance();
     void SetUp() override {
-        loop.reset();
         loop.useVirtualClock(true);
+        loop.reset();
     }
     void TearDown() override { loop.reset(); }
 };
