@@ -219,16 +219,43 @@ def _demo_files():
     def sky(bx, by):
         return (20 + bx * 6, 30 + by * 8, 90 + by * 10)
 
+    def dusk(bx, by):
+        # 1920 x 1080 is 240 x 135 blocks: a warm horizon over a dark sky.
+        t = by / 134
+        return (int(14 + 120 * t), int(8 + 60 * t), int(5 + 30 * (1 - t)))
+
+    def gate(bx, by):
+        arch = abs(bx - 40) < 12 and by > 20
+        return (40, 70, 90) if arch else (10 + by, 12 + by, 20 + by)
+
+    def grifon(x, y):
+        # Eight 64 x 64 frames side by side; a wing dot circles in each.
+        import math
+        frame, fx = divmod(x, 64)
+        a = frame * math.pi / 4
+        cx, cy = 32 + 18 * math.cos(a), 32 + 18 * math.sin(a)
+        if (fx - cx) ** 2 + (y - cy) ** 2 < 36:
+            return (0xFF, 0xE2, 0xA0, 255)
+        if (fx - 32) ** 2 + (y - 32) ** 2 < 100:
+            return (0xB8, 0x87, 0x3A, 255)
+        return (0, 0, 0, 0)
+
     return {
         f"resource/ui/{L}/language.dat": zlib_text(language_text()),
         f"resource/ui/{L}/nameslib.dat": zlib_text(names_text()),
         f"resource/ui/{L}/newbie.dat": zlib_text('<newbie version="1"/>\n'),
         f"resource/ui/{L}/xml/xml.png": ui_package([("vorna_demo.xml", style)]),
+        f"resource/ui/{L}/newguildhelp.dat": zlib_text('<help version="1"/>\n'),
         "resource/background.jpg": jpeg(160, 96, sky),
+        "resource/loading_bg_hd.jpg": jpeg(1920, 1080, dusk),
+        "resource/loading_grifon.png": png(512, 64, grifon),
+        "resource/vusk-intro/2d776cc5d8b1/gate.jpg": jpeg(640, 400, gate),
+        "resource/vusk-intro/2d776cc5d8b1/logo.png": png(32, 32, badge),
         "resource/images/mapname/1.png": png(64, 64, gradient),
         "resource/images/icon/rozet.png": png(32, 32, badge),
         "resource/notlar/okubeni.txt": "Vorna demo kaynak ağacı.\n".encode("utf-8"),
         "xml/tempinfos.xml": tempinfos_xml().encode("utf-8"),
+        "xml/version.xml": b'<?xml version="1.0" encoding="UTF-8"?>\n<version value="1.0.0"/>\n',
         "xml/zip_dirty.txt": zlib_text(dirty_text()),
         "xml/proxy_dirty.txt": ("|".join(AGENT_WORDS) + "\n").encode("utf-8"),
     }

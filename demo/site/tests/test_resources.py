@@ -169,6 +169,40 @@ class PublishedTreeTest(unittest.TestCase):
         self.assertEqual(pos, len(raw))
         self.assertTrue(entries and all(e.get("name") for e in entries))
 
+    def test_pictures_are_well_formed(self):
+        status, _, body = self.site.get("/client/res_md5.dat")
+        names = version_entries(body)
+        pngs = [n for n in names if n.endswith(".png") and not n.endswith("xml.png")]
+        jpgs = [n for n in names if n.endswith(".jpg")]
+        self.assertIn("loading_grifon.png", pngs)
+        self.assertIn("loading_bg_hd.jpg", jpgs)
+        for name in pngs:
+            with self.subTest(name=name):
+                data = self.site.get("/resource/" + name)[2]
+                self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
+                pos, idat, chunks = 8, b"", {}
+                while pos < len(data):
+                    (n,) = struct.unpack(">I", data[pos:pos + 4])
+                    kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+                    (crc,) = struct.unpack(">I", data[pos + 8 + n:pos + 12 + n])
+                    self.assertEqual(crc, zlib.crc32(kind + body))
+                    chunks[kind] = body
+                    idat += body if kind == b"IDAT" else b""
+                    pos += 12 + n
+                w, h, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
+                self.assertEqual((depth, colour), (8, 6))
+                self.assertEqual(len(zlib.decompress(idat)), h * (1 + 4 * w))
+                self.assertIn(b"IEND", chunks)
+        for name in jpgs:
+            with self.subTest(name=name):
+                data = self.site.get("/resource/" + name)[2]
+                self.assertEqual((data[:2], data[-2:]), (b"\xff\xd8", b"\xff\xd9"))
+                sof = data.index(b"\xff\xc0")
+                h, w = struct.unpack(">HH", data[sof + 5:sof + 9])
+                self.assertGreater(w * h, 0)
+                if name == "loading_bg_hd.jpg":
+                    self.assertEqual((w, h), (1920, 1080))
+
 
 class TempinfosTest(unittest.TestCase):
     @classmethod
