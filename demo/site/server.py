@@ -321,8 +321,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.req_path = url.path
         self.req_query = url.query
         self.query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
-        length = int(self.headers.get("Content-Length") or 0)
-        self.body = self.rfile.read(length) if length > 0 else b""
+        if "chunked" in (self.headers.get("Transfer-Encoding") or "").lower():
+            self.body = self.read_chunked()
+        else:
+            length = int(self.headers.get("Content-Length") or 0)
+            self.body = self.rfile.read(length) if length > 0 else b""
         self.form = {}
         ctype = (self.headers.get("Content-Type") or "").split(";")[0].strip().lower()
         if ctype == "application/x-www-form-urlencoded" and self.body:
@@ -330,6 +333,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                                     keep_blank_values=True))
         self.args = dict(self.query)
         self.args.update(self.form)
+
+    def read_chunked(self):
+        parts = []
+        while True:
+            size = int(self.rfile.readline().split(b";")[0].strip() or b"0", 16)
+            if size == 0:
+                while self.rfile.readline() not in (b"\r\n", b"\n", b""):
+                    pass
+                return b"".join(parts)
+            parts.append(self.rfile.read(size))
+            self.rfile.readline()
 
     def do_GET(self):
         self.dispatch()

@@ -142,6 +142,19 @@ class ServingTest(SiteCase):
         # Far below what 40 ms stalls per answer would cost.
         self.assertLess(time.monotonic() - start, 30)
 
+    def test_chunked_post_body_keeps_the_connection_in_step(self):
+        conn = self.site.connect()
+        report = {"app": "air", "user": "demo", "error": "parça parça"}
+        conn.request("POST", "/client-error", body=iter([json.dumps(report).encode()[:9],
+                                                         json.dumps(report).encode()[9:]]),
+                     headers={"Content-Type": "text/plain", "Transfer-Encoding": "chunked"},
+                     encode_chunked=True)
+        self.assertEqual(conn.getresponse().read(), b"ok\n")
+        conn.request("GET", "/client/surum.txt")
+        self.assertEqual(conn.getresponse().status, 200)
+        conn.close()
+        self.assertIn(report, self.site.admin("errors"))
+
     def test_stops_on_sigterm_and_after_its_time_limit(self):
         site = RunningSite("--time-limit", "1")
         try:
