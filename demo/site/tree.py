@@ -25,10 +25,10 @@ def md5_name(data):
 
 
 def md5_named_path(path, name):
-    """"a/b/name.ext" with MD5 name m becomes "a/b/name_m.ext"."""
-    slash = path.rfind("/")
+    """"a/b/name.ext" with MD5 name m becomes "a/b/name_m.ext": "_" and m go
+    before the last "." of the path, as the client forms the address."""
     dot = path.rfind(".")
-    if dot <= slash:
+    if dot < 0:
         return path + "_" + name
     return path[:dot] + "_" + name + path[dot:]
 

@@ -19,10 +19,9 @@ MODULE = b"CWS\x0a" + struct.pack("<I", 9) + zlib.compress(b"demo code")
 
 
 def md5_named(path, name):
-    folder, _, file = path.rpartition("/")
-    stem, dot, ext = file.rpartition(".")
-    named = (stem + "_" + name + dot + ext) if dot else (file + "_" + name)
-    return (folder + "/" if folder else "") + named
+    """"_" and the MD5 name go before the last "." of the path."""
+    stem, dot, ext = path.rpartition(".")
+    return stem + "_" + name + dot + ext if dot else path + "_" + name
 
 
 def version_entries(body):
