@@ -13,23 +13,23 @@ ACTION_KEYS = ("status", "delay", "body", "cut", "content_length", "reset",
 
 
 class Rule:
-    def __init__(self, spec):
-        if not isinstance(spec, dict):
+    def __init__(self, doc):
+        if not isinstance(doc, dict):
             raise ValueError("a rule is a JSON object")
-        if "path" not in spec and "regex" not in spec:
+        if "path" not in doc and "regex" not in doc:
             raise ValueError("a rule needs \"path\" or \"regex\"")
-        unknown = set(spec) - set(ACTION_KEYS) - {"path", "regex", "method", "attempts", "per", "note"}
+        unknown = set(doc) - set(ACTION_KEYS) - {"path", "regex", "method", "attempts", "per", "note"}
         if unknown:
             raise ValueError("unknown rule fields: " + ", ".join(sorted(unknown)))
-        self.spec = dict(spec)
-        self.pattern = spec.get("path")
-        self.regex = re.compile(spec["regex"]) if "regex" in spec else None
-        self.method = spec.get("method")
-        attempts = spec.get("attempts")
+        self.doc = dict(doc)
+        self.pattern = doc.get("path")
+        self.regex = re.compile(doc["regex"]) if "regex" in doc else None
+        self.method = doc.get("method")
+        attempts = doc.get("attempts")
         if isinstance(attempts, int):
             attempts = [attempts]
         self.attempts = set(attempts) if attempts is not None else None
-        self.per = spec.get("per", "path")
+        self.per = doc.get("per", "path")
         if self.per not in ("path", "rule"):
             raise ValueError("\"per\" is \"path\" or \"rule\"")
         self.counts = {}
@@ -42,7 +42,7 @@ class Rule:
         return fnmatch.fnmatchcase(path, self.pattern)
 
     def actions(self):
-        return {k: self.spec[k] for k in ACTION_KEYS if k in self.spec}
+        return {k: self.doc[k] for k in ACTION_KEYS if k in self.doc}
 
 
 class Rules:
@@ -50,19 +50,19 @@ class Rules:
         self._lock = threading.Lock()
         self._rules = []
 
-    def replace(self, specs):
-        rules = [Rule(s) for s in specs]
+    def replace(self, docs):
+        rules = [Rule(s) for s in docs]
         with self._lock:
             self._rules = rules
 
-    def add(self, specs):
-        rules = [Rule(s) for s in specs]
+    def add(self, docs):
+        rules = [Rule(s) for s in docs]
         with self._lock:
             self._rules.extend(rules)
 
-    def specs(self):
+    def docs(self):
         with self._lock:
-            return [r.spec for r in self._rules]
+            return [r.doc for r in self._rules]
 
     def pick(self, method, path):
         """Counts this request against every matching rule; returns

@@ -590,14 +590,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             doc = json.loads(self.body.decode("utf-8")) if self.body else None
             if p == "/__admin/rules":
                 if self.command == "POST":
-                    specs, settings = faults.parse_rules_document(doc if doc is not None else [])
+                    docs, settings = faults.parse_rules_document(doc if doc is not None else [])
                     if self.query.get("append") == "1":
-                        site.rules.add(specs)
+                        site.rules.add(docs)
                     else:
-                        site.rules.replace(specs)
+                        site.rules.replace(docs)
                     if settings:
                         site.update_settings(settings)
-                return self._admin_json(site.rules.specs())
+                return self._admin_json(site.rules.docs())
             if p == "/__admin/settings":
                 if self.command == "POST":
                     site.update_settings(doc or {})
