@@ -15,6 +15,7 @@ import struct
 import threading
 import time
 import urllib.parse
+import zlib
 from xml.sax.saxutils import quoteattr
 
 from cryptography.hazmat.primitives import serialization
@@ -197,7 +198,6 @@ class Site:
     def forbidden_in_names(self, nick):
         path = os.path.join(self.content_dir, "xml", "zip_dirty.txt")
         try:
-            import zlib
             with open(path, "rb") as f:
                 lines = zlib.decompress(f.read()).decode("utf-8").lower().split("\n")
         except Exception:
