@@ -12,7 +12,9 @@ int hexValue(char c) {
     return -1;
 }
 
-[[noreturn]] void uriError() { throw rt::Error("Error #1052: Invalid URI passed to decodeURIComponent function.", 1052); }
+[[noreturn]] void uriError() {
+    throw rt::Error("Error #1052: Invalid URI passed to decodeURIComponent function.", 1052);
+}
 
 // Length of the UTF-8 sequence a lead byte starts, 0 when it cannot start one.
 int sequenceLength(unsigned char lead) {
@@ -67,7 +69,8 @@ std::string encodeURIComponent(std::string_view text) {
     std::string out;
     for (unsigned char c : text) {
         bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                    c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' || c == ')';
+                    c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' ||
+                    c == ')';
         if (keep) {
             out += char(c);
         } else {
@@ -85,7 +88,8 @@ QueryRecord parseQuery(std::string_view query) {
     size_t start = 0;
     while (start <= query.size()) {
         size_t amp = query.find('&', start);
-        std::string_view piece = query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
+        std::string_view piece =
+            query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
         start = amp == std::string_view::npos ? query.size() + 1 : amp + 1;
         size_t eq = piece.find('=');
         if (eq == std::string_view::npos || eq == 0) continue;
