@@ -145,8 +145,11 @@ TEST_F(ByteLoaderHttp, FetchesRetriesAndGivesUpOverHttp) {
     LoaderManagerII::instance().load("a.bin", LoaderInfo::BYTE_LOADER, 8, record("a"));
     LoaderManagerII::instance().load("missing.bin", LoaderInfo::BYTE_LOADER, 8, record("m"), {}, err);
     ASSERT_TRUE(loop.runUntil([&] { return log.size() == 3; }, 10000));
-    EXPECT_EQ(log[0], "a:hello");
-    EXPECT_EQ((Log{log[1], log[2]}), (Log{"error", "m:none"}));
+    // The two loads run side by side: only the failure's own order is fixed.
+    Log failure;
+    for (const auto& l : log)
+        if (l != "a:hello") failure.push_back(l);
+    EXPECT_EQ(failure, (Log{"error", "m:none"}));
     size_t missing = 0;
     for (const auto& r : server.requests())
         missing += r.path == "/client/missing.bin";
