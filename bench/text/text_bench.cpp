@@ -1,5 +1,6 @@
 // Measuring text: a 20-character single-line field, fonts already loaded.
 #include "runtime/text/text_engine.h"
+#include "runtime/text/text_field.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,5 +53,24 @@ void BM_MeasureFreshEngine20(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MeasureFreshEngine20);
+
+// Through the display object, with auto size on (as a label that fits its text).
+void BM_TextFieldAutoSize20(benchmark::State& state) {
+    auto tf = rt::TextField::create();
+    auto f = rt::TextFormat::create();
+    f->font = "_sans";
+    f->size = 13;
+    tf->setDefaultTextFormat(f);
+    tf->setAutoSize("left");
+    const char* texts[] = {"Player level 12 gold", "Harita y\xC3\xBCkleniyor...", "Connecting to server"};
+    tf->setText(texts[0]);
+    size_t i = 0;
+    for (auto _ : state) {
+        tf->setText(texts[++i % 3]);
+        benchmark::DoNotOptimize(tf->textWidth());
+        benchmark::DoNotOptimize(tf->fieldHeight());
+    }
+}
+BENCHMARK(BM_TextFieldAutoSize20);
 
 } // namespace
