@@ -13,7 +13,7 @@ int hexValue(char c) {
 }
 
 [[noreturn]] void uriError() {
-    throw rt::Error("Error #1052: Invalid URI passed to decodeURIComponent function.", 1052);
+    throw rt::URIError("Invalid URI passed to decodeURIComponent function.", 1052);
 }
 
 // Length of the UTF-8 sequence a lead byte starts, 0 when it cannot start one.
@@ -30,9 +30,9 @@ std::string decodeURIComponent(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
+    // The byte of the escape "%XY" at `at`.
     auto escapedByte = [&](size_t at) -> int {
-        if (at + 2 >= text.size() + 0 && at + 2 > text.size() - 1 + 1) uriError();
-        if (text[at] != '%') uriError();
+        if (at + 2 >= text.size() || text[at] != '%') uriError();
         int hi = hexValue(text[at + 1]), lo = hexValue(text[at + 2]);
         if (hi < 0 || lo < 0) uriError();
         return hi * 16 + lo;
@@ -42,14 +42,12 @@ std::string decodeURIComponent(std::string_view text) {
             out += text[i++];
             continue;
         }
-        if (i + 2 >= text.size()) uriError();
         int first = escapedByte(i);
         i += 3;
         int len = sequenceLength(static_cast<unsigned char>(first));
         if (len == 0) uriError();
         std::string seq(1, char(first));
         for (int k = 1; k < len; ++k) {
-            if (i + 2 >= text.size() + 0 && i + 2 > text.size() - 1) uriError();
             int b = escapedByte(i);
             if ((b & 0xC0) != 0x80) uriError();
             seq += char(b);

@@ -7,6 +7,7 @@
 // SecurityError #2048; a NUL byte in a path raises ArgumentError; writing below the
 // installation directory raises SecurityError #2048; a missing file raises IOError
 // #3003; any other failure of the file system raises IOError #2038.
+#include "runtime/core/error.h"
 #include "runtime/util/byte_array.h"
 
 #include <cstdint>
