@@ -186,10 +186,11 @@ bool isMd5Name(std::string_view s) {
 
 Bytes addMd5Header(std::span<const std::uint8_t> body, std::string_view md5Name) {
     if (!isMd5Name(md5Name)) throw ArgumentError("an MD5 name is 8 lowercase hexadecimal digits");
-    Bytes out(kMd5HeaderLead, kMd5HeaderLead + sizeof kMd5HeaderLead);
-    out.insert(out.end(), md5Name.begin(), md5Name.end());
-    out.resize(kMd5HeaderSize, 0);
-    out.insert(out.end(), body.begin(), body.end());
+    // Laid out in place: growing from the 5 lead bytes trips a false array-bounds warning at -O2.
+    Bytes out(kMd5HeaderSize + body.size(), 0);
+    std::copy(std::begin(kMd5HeaderLead), std::end(kMd5HeaderLead), out.begin());
+    std::copy(md5Name.begin(), md5Name.end(), out.begin() + kMd5NameOffset);
+    std::copy(body.begin(), body.end(), out.begin() + long(kMd5HeaderSize));
     return out;
 }
 
