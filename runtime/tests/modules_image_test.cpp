@@ -1,8 +1,9 @@
+#include "runtime/display/bitmap.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/modules/code_loader.h"
 #include "runtime/modules/container.h"
-#include "runtime/modules/module_trust.h"
 #include "runtime/modules/image_decoder.h"
+#include "runtime/modules/module_trust.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -116,6 +117,7 @@ TEST(ModulesImage, ImageBytesLoadAsContentWithoutCodeImport) {
     rt::setRuntimeLog([&](const std::string& line) { log.push_back(line); });
 
     auto loader = std::make_shared<rt::CodeLoader>("images");
+    EXPECT_EQ(loader->name(), "images");
     std::vector<std::string> events;
     for (const char* type : {"init", "complete", "ioError"})
         loader->contentLoaderInfo()->addEventListener(type,
@@ -124,10 +126,18 @@ TEST(ModulesImage, ImageBytesLoadAsContentWithoutCodeImport) {
     loader->loadBytes(makePng(), rt::LoadContext::childOfShared(false));
     loop.advance(1);
     EXPECT_EQ(events, (std::vector<std::string>{"init", "complete"}));
-    auto image = loader->content();
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->get("width").toInt(), 3);
-    EXPECT_EQ(image->call("getPixel32", {rt::Value(1), rt::Value(0)}).toUInt(), 0x8000ff00u);
+    auto bitmap = std::dynamic_pointer_cast<rt::Bitmap>(loader->content());
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(loader->numChildren(), 1);
+    EXPECT_EQ(loader->getChildAt(0), bitmap);
+    ASSERT_TRUE(bitmap->bitmapData());
+    EXPECT_EQ(bitmap->bitmapData()->width(), 3);
+    EXPECT_EQ(bitmap->width(), 3);
+    EXPECT_TRUE(bitmap->bitmapData()->transparent());
+    EXPECT_EQ(bitmap->bitmapData()->getPixel32(0, 0), 0xffff0000u);
+    EXPECT_EQ(bitmap->bitmapData()->getPixel32(0, 1), 0xff0000ffu);
+    EXPECT_EQ(bitmap->bitmapData()->getPixel32(2, 0) >> 24, 0u);
+    EXPECT_TRUE(near(bitmap->bitmapData()->getPixel32(1, 0), 0x8000ff00u, 1));
     EXPECT_EQ(loader->contentLoaderInfo()->contentType(), "image/png");
 
     events.clear();
@@ -135,6 +145,8 @@ TEST(ModulesImage, ImageBytesLoadAsContentWithoutCodeImport) {
     loop.advance(1);
     EXPECT_EQ(events, (std::vector<std::string>{"init", "complete"}));
     EXPECT_EQ(loader->contentLoaderInfo()->contentType(), "image/jpeg");
+    EXPECT_EQ(loader->numChildren(), 1) << "the earlier image was unloaded";
+    EXPECT_EQ(loader->contentLoaderInfo()->width(), 16);
 
     events.clear();
     Bytes png = makePng();
@@ -142,6 +154,7 @@ TEST(ModulesImage, ImageBytesLoadAsContentWithoutCodeImport) {
     loop.advance(1);
     EXPECT_EQ(events, (std::vector<std::string>{"ioError"}));
     EXPECT_FALSE(loader->content());
+    EXPECT_EQ(loader->numChildren(), 0);
     EXPECT_EQ(log.size(), 1u);
 
     rt::setRuntimeLog(nullptr);

@@ -1,7 +1,7 @@
 // A test module: a document class that reads its parameters, a helper class, and a
 // function that later modules in the shared space bind to.
 #include "runtime/core/class_builder.h"
-#include "runtime/events/event_dispatcher.h"
+#include "runtime/display/sprite.h"
 #include "runtime/modules/code_loader.h"
 
 #include <cstdlib>
@@ -22,8 +22,8 @@ static RunMarker marker;
 // variable would be one definition twice.
 static int constructedCount = 0;
 
-class HelloDocument : public rt::EventDispatcher {
-    VORNA_OBJECT(HelloDocument, rt::EventDispatcher)
+class HelloDocument : public rt::Sprite {
+    VORNA_OBJECT(HelloDocument, rt::Sprite)
 public:
     HelloDocument() {
         ++constructedCount;
