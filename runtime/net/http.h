@@ -1,0 +1,123 @@
+#pragma once
+// HTTP requests on the event thread: one loader object per request, with the
+// platform's events.
+//
+// Events of an HttpLoader, each delivered from the loop (never inside load()):
+//   success:          open, httpResponseStatus, progress (one or more), httpStatus, complete
+//   status > 399:     open, httpResponseStatus, httpStatus, ioError
+//   no connection, a reset or a body cut short:
+//                     open, [httpResponseStatus when headers came], httpStatus (0 when no
+//                     headers came), ioError
+//   scheme other than http, https, app-storage, app; a local path that leaves its
+//   directory:        securityError (#2048)
+//   app-storage:/x and app:/x: open, progress, complete; a missing file: open,
+//                     httpStatus 0, ioError
+// close() in flight stops the transfer; no event follows.
+#include "runtime/core/class_builder.h"
+#include "runtime/events/event_dispatcher.h"
+#include "runtime/util/byte_array.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+// Form variables, kept as dynamic members so code can write `vars.user = "x"`.
+// An array value encodes as the name repeated once per element.
+class HttpVariables : public Object {
+    VORNA_OBJECT(HttpVariables, Object)
+public:
+    explicit HttpVariables(std::string source = {});
+    // Adds the pairs of "a=1&b=2" (form-decoded); a name seen twice becomes an array.
+    void decode(const std::string& source);
+    // Form-encoded, in the order the names were first set.
+    std::string toString() const;
+    void setVariable(std::string_view name, Value value) { dynamicMembers().set(name, std::move(value)); }
+    Value variable(std::string_view name) const { return dynamicMembers().get(name); }
+};
+using HttpVariablesPtr = std::shared_ptr<HttpVariables>;
+
+class HttpRequest : public Object {
+    VORNA_OBJECT(HttpRequest, Object)
+public:
+    explicit HttpRequest(std::string url = {}) : url(std::move(url)) {}
+
+    std::string url;
+    // "GET" or "POST"; load() raises ArgumentError for anything else.
+    std::string method = "GET";
+    // HttpVariables (form-encoded: the query for GET, the body for POST), text or bytes.
+    Value data;
+    // Sent with a POST body of text or bytes; form variables always go as
+    // application/x-www-form-urlencoded.
+    std::string contentType = "application/x-www-form-urlencoded";
+    std::vector<HttpHeader> requestHeaders;
+    // Asks every cache on the way for a fresh answer ("Cache-Control: no-cache",
+    // "Pragma: no-cache"). There is no client-side cache at all.
+    bool bypassCache = false;
+    // When false a redirect is delivered as it is (the status and its Location header).
+    bool followRedirects = true;
+
+    void addRequestHeader(const std::string& name, const std::string& value) {
+        requestHeaders.push_back({name, value});
+    }
+};
+using HttpRequestPtr = std::shared_ptr<HttpRequest>;
+
+class HttpLoader : public EventDispatcher {
+    VORNA_OBJECT(HttpLoader, EventDispatcher)
+public:
+    HttpLoader() = default;
+    explicit HttpLoader(HttpRequestPtr request);
+    ~HttpLoader() override;
+
+    // "text" (data is the body as UTF-8 text), "binary" (data is a ByteArray) or
+    // "variables" (data is HttpVariables decoded from the body).
+    std::string dataFormat = "text";
+    Value data;
+    double bytesLoaded = 0;
+    double bytesTotal = 0;
+
+    // Starts a request; a request already in flight on this loader is closed first.
+    void load(HttpRequestPtr request);
+    // Stops the request in flight, if any; no event follows.
+    void close();
+
+    bool loading() const { return bool(transfer_); }
+    // The body of the last completed request as bytes (for every data format).
+    BytesPtr bodyBytes() const { return body_; }
+    int status() const { return status_; }
+    const std::vector<HttpHeader>& responseHeaders() const { return responseHeaders_; }
+
+    struct Transfer; // one request in flight; owned by the client engine
+
+private:
+    friend class HttpClientEngine;
+    void onResponseStatus(int status, std::string url, std::vector<HttpHeader> headers);
+    void onProgress(double loaded, double total);
+    void onDone(int status, std::vector<uint8_t>&& body);
+    void onFailure(int status, const std::string& url, bool security, const std::string& detail);
+    void loadLocal(const std::string& url);
+    void setData(std::vector<uint8_t>&& body);
+
+    std::shared_ptr<Transfer> transfer_;
+    BytesPtr body_;
+    int status_ = 0;
+    std::vector<HttpHeader> responseHeaders_;
+};
+using HttpLoaderPtr = std::shared_ptr<HttpLoader>;
+
+// Counters of the engine, for tests and diagnostics.
+struct HttpStats {
+    size_t inFlight = 0;
+    size_t started = 0;
+    // Connections curl opened; fewer than `started` when connections were reused.
+    long connectsMade = 0;
+};
+HttpStats httpStats();
+
+// "Error #2032: Stream Error. URL: <url>"
+std::string streamErrorText(const std::string& url);
+
+} // namespace rt
