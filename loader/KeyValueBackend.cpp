@@ -1,13 +1,14 @@
 #include "loader/KeyValueBackend.h"
 
 #include "runtime/loop/event_loop.h"
+#include "runtime/store/key_value_store.h"
 #include "runtime/util/byte_array.h"
 
 namespace loader {
 
 namespace {
 std::shared_ptr<KeyValueBackend>& slot() {
-    static std::shared_ptr<KeyValueBackend> backend = std::make_shared<MemoryKeyValueBackend>();
+    static std::shared_ptr<KeyValueBackend> backend = std::make_shared<RuntimeKeyValueBackend>();
     return backend;
 }
 
@@ -21,7 +22,50 @@ KeyValueBackend& KeyValueBackend::current() {
     return *slot();
 }
 void KeyValueBackend::setCurrent(std::shared_ptr<KeyValueBackend> backend) {
-    slot() = backend ? std::move(backend) : std::make_shared<MemoryKeyValueBackend>();
+    slot() = backend ? std::move(backend) : std::make_shared<RuntimeKeyValueBackend>();
+}
+
+bool KeyValueBackend::usableName(std::string_view name) const {
+    return isUsableStoreName(name);
+}
+
+namespace {
+
+// One runtime store seen through the file store's interface; its status events are
+// passed on as they come.
+class RuntimeStore : public KeyValueStore {
+public:
+    explicit RuntimeStore(rt::KeyValueStorePtr store) : store_(std::move(store)) {}
+    void listen() {
+        std::weak_ptr<rt::Object> weak = weak_from_this();
+        listener_ = store_->addEventListener(rt::StatusEvent::NET_STATUS, [this, weak](rt::Event& e) {
+            if (weak.expired()) return;
+            auto* s = dynamic_cast<rt::StatusEvent*>(&e);
+            if (s) dispatchEvent(std::make_shared<rt::StatusEvent>(s->type(), s->code, s->level));
+        });
+    }
+    ~RuntimeStore() override { listener_.remove(); }
+    rt::Value data(std::string_view key) const override { return copyBytes(store_->data()->get(key)); }
+    void setData(std::string_view key, rt::Value value) override {
+        store_->data()->set(key, copyBytes(value));
+    }
+    std::string flush(double minDiskSpace) override { return store_->flush(minDiskSpace); }
+
+private:
+    rt::KeyValueStorePtr store_;
+    rt::ListenerHandle listener_;
+};
+
+} // namespace
+
+KeyValueStorePtr RuntimeKeyValueBackend::getLocal(const std::string& name, const std::string& localPath) {
+    auto store = std::make_shared<RuntimeStore>(rt::KeyValueStore::getLocal(name, localPath));
+    store->listen();
+    return store;
+}
+
+bool RuntimeKeyValueBackend::usableName(std::string_view name) const {
+    return rt::KeyValueStore::validName(name);
 }
 
 bool isUsableStoreName(std::string_view name) {

@@ -33,10 +33,19 @@ public:
     virtual ~KeyValueBackend() = default;
     // Throws rt::ArgumentError when `name` cannot name a store.
     virtual KeyValueStorePtr getLocal(const std::string& name, const std::string& localPath) = 0;
+    // Whether getLocal would take the name.
+    virtual bool usableName(std::string_view name) const;
 
-    // The backend the file store uses; in memory until one is set.
+    // The backend the file store uses: the runtime's stores unless one is set.
     static KeyValueBackend& current();
     static void setCurrent(std::shared_ptr<KeyValueBackend> backend);
+};
+
+// The runtime's key/value stores in the storage directory: what a run uses.
+class RuntimeKeyValueBackend : public KeyValueBackend {
+public:
+    KeyValueStorePtr getLocal(const std::string& name, const std::string& localPath) override;
+    bool usableName(std::string_view name) const override;
 };
 
 // Stores in memory, for tests and for runs without a storage directory. Bytes are copied

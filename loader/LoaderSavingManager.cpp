@@ -176,7 +176,7 @@ rt::BytesPtr LoaderSavingManager::loadCachedFile(std::string_view address, std::
     if (!recorded.isUndefined()) {
         if (recorded.toString() == md5Name || (md5Name == "5tarn" && isStoredWithoutVersion(recorded))) {
             try {
-                if (isUsableStoreName(k)) {
+                if (KeyValueBackend::current().usableName(k)) {
                     auto store = KeyValueBackend::current().getLocal(k, "/");
                     found = store->data("data").bytes();
                 }
@@ -227,7 +227,8 @@ void LoaderSavingManager::saveStep() {
             PendingWrite w = std::move(s.pending.front());
             s.pending.pop_front();
             if (!w.bytes) return;
-            if (isUsableStoreName(w.key)) {
+            // A key that cannot name a store counts as not stored.
+            if (KeyValueBackend::current().usableName(w.key)) {
                 auto store = KeyValueBackend::current().getLocal(w.key, "/");
                 store->setData("data", w.bytes);
                 store->flush(ROOM_BYTES);

@@ -1,9 +1,14 @@
 #include "loader/KeyValueBackend.h"
 #include "loader/LoaderSavingManager.h"
+#include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/util/byte_array.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
 
 using loader::LoaderSavingManager;
 using Store = loader::MemoryKeyValueBackend::Store;
@@ -285,4 +290,36 @@ TEST_F(SavingManager, SwitchedOffStoreNeitherAnswersNorTakes) {
     EXPECT_EQ(LoaderSavingManager::pendingCount(), 0u);
     LoaderSavingManager::OPEN_SHARED = true;
     EXPECT_EQ(LoaderSavingManager::loadCachedFile("a.png", "m")->toString(), "x");
+}
+
+TEST(SavingManagerOnDisk, FilesSurviveARestartInTheRuntimeStores) {
+    auto dir = std::filesystem::temp_directory_path() / ("vorna-store-" + std::to_string(::getpid()) + "-" +
+                                                         std::to_string(rt::EventLoop::instance().nowMs()));
+    rt::AppDirectories::instance().setStorage(dir);
+    auto& loop = rt::EventLoop::instance();
+    loop.useVirtualClock(true);
+    loop.reset();
+    loader::KeyValueBackend::setCurrent(nullptr); // the runtime's stores
+    LoaderSavingManager::resetForTests();
+
+    // First run: no index yet; files are accepted once a flush of the index succeeded.
+    LoaderSavingManager::setup();
+    EXPECT_EQ(LoaderSavingManager::checkCloseShardObject(), 2);
+    LoaderSavingManager::cacheFile("http://h/res/a.png?v=1", bytesOf("stored bytes"), "m1");
+    LoaderSavingManager::saveFilesToLocal();
+    loop.advance(200);
+    EXPECT_FALSE(LoaderSavingManager::saving());
+
+    // Second run reads the index and the file back from disk.
+    LoaderSavingManager::resetForTests();
+    LoaderSavingManager::setup();
+    EXPECT_TRUE(LoaderSavingManager::cacheAble());
+    auto hit = LoaderSavingManager::loadCachedFile("http://h/res/a.png", "m1");
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->toString(), "stored bytes");
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", "m2"), nullptr);
+
+    LoaderSavingManager::resetForTests();
+    loop.reset();
+    std::filesystem::remove_all(dir);
 }
