@@ -50,7 +50,12 @@ void DomainResourceLoad::loadFromBytes(rt::BytesPtr bytes, LoaderInfoPtr info) {
         return;
     }
     auto packed = readPackedResource(bytes ? bytes->bytes() : std::span<const uint8_t>());
-    if (packed) LoaderHeaderList::avatarShowNamePos()->set(url, packed->record);
+    if (packed) {
+        auto record = std::make_shared<rt::ValueMap>();
+        for (const auto& [name, field] : packed->fields)
+            std::visit([&, n = name](const auto& v) { record->set(n, rt::Value(v)); }, field);
+        LoaderHeaderList::avatarShowNamePos()->set(url, record);
+    }
     if (!packed || packed->payload.empty()) {
         std::weak_ptr<DomainResourceLoad> weak = self;
         rt::EventLoop::instance().post([weak] {

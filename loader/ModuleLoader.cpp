@@ -1,5 +1,6 @@
 #include "loader/ModuleLoader.h"
 
+#include "loader/ModuleHeader.h"
 #include "loader/UiConfigAnalyzer.h"
 #include "loaderii/BaseLoaderII.h"
 #include "runtime/loop/event_loop.h"
@@ -13,19 +14,7 @@ namespace loader {
 
 std::optional<std::vector<uint8_t>> ModuleLoader::moduleBytes(std::span<const uint8_t> file,
                                                               std::string_view headerName, int expectedSize) {
-    std::span<const uint8_t> module = file;
-    if (!headerName.empty()) {
-        if (expectedSize != 0 &&
-            std::fabs(double(expectedSize) - double(file.size())) >= loaderii::BaseLoaderII::ERROR_SCOPE)
-            return std::nullopt;
-        if (file.size() < MD5_HEADER_SIZE) return std::nullopt;
-        rt::ByteArray view(file.first(5 + std::min(headerName.size(), file.size() - 5)));
-        if (!ui::ComponentSetting::compareMD5(view, headerName)) return std::nullopt;
-        module = file.subspan(MD5_HEADER_SIZE);
-    }
-    if (module.size() >= 3 && module[0] == 0x43 && module[1] == 0x57 && module[2] == 0x53)
-        return std::vector<uint8_t>(module.begin(), module.end());
-    return rt::unscrambleContainer(module);
+    return readModuleFile(file, headerName, expectedSize, loaderii::BaseLoaderII::ERROR_SCOPE);
 }
 
 void ModuleLoader::loadFromBytes(rt::BytesPtr bytes, LoaderInfoPtr info) {

@@ -41,9 +41,9 @@ TEST(PackedResourceHeader, RecordsUpToThePayload) {
     b.insert(b.end(), {'a', 'b', 'c', 'z'});
     auto r = loader::readPackedResource(b);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->record->size(), 2u);
-    EXPECT_EQ(r->record->get("sizeType").toInt(), -2);
-    EXPECT_EQ(r->record->get("showNamePosY").toInt(), -120);
+    using F = loader::PackedField;
+    EXPECT_EQ(r->fields,
+              (std::vector<std::pair<std::string, F>>{{"sizeType", F(-2)}, {"showNamePosY", F(-120)}}));
     EXPECT_EQ(std::string(r->payload.begin(), r->payload.end()), "abc");
 
     Bytes texts = bytesOf({2, 0, 2, 'h', 'i', 4, 1, 9});
@@ -53,9 +53,8 @@ TEST(PackedResourceHeader, RecordsUpToThePayload) {
     texts.insert(texts.end(), {'p', 'q'});
     r = loader::readPackedResource(texts);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->record->get("standsPara").toString(), "hi");
-    EXPECT_TRUE(r->record->get("noShadow").toBool());
-    EXPECT_EQ(r->record->get("flight").toInt(), 7);
+    EXPECT_EQ(r->fields, (std::vector<std::pair<std::string, F>>{
+                             {"standsPara", F(std::string("hi"))}, {"noShadow", F(true)}, {"flight", F(7)}}));
     EXPECT_EQ(r->payload.size(), 2u);
 }
 
