@@ -45,7 +45,12 @@ public:
         });
     }
     ~RuntimeStore() override { listener_.remove(); }
-    rt::Value data(std::string_view key) const override { return copyBytes(store_->data()->get(key)); }
+    rt::Value data(std::string_view key) const override {
+        // A store nobody else holds was read afresh from disk and is let go after this:
+        // its bytes are ours and need no copy.
+        rt::Value v = store_->data()->get(key);
+        return store_.use_count() == 1 ? v : copyBytes(v);
+    }
     void setData(std::string_view key, rt::Value value) override {
         store_->data()->set(key, copyBytes(value));
     }
