@@ -241,29 +241,31 @@ void HttpClientEngine::start(const std::shared_ptr<HttpLoader::Transfer>& t, con
         pool_.pop_back();
     } else {
         e = curl_easy_init();
+        // What every request shares is set once per handle; handles are reused.
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClientEngine::onBody);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClientEngine::onHeader);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, kMaxBodyBytes);
+        curl_easy_setopt(e, CURLOPT_USERAGENT, "vorna/1.0");
+        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 64L * 1024);
+        // TLS peers are verified (curl's default, stated so nobody turns it off by accident).
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     }
     t->easy = e;
     t->url = url;
     t->follow = req.followRedirects;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClientEngine::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClientEngine::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, kMaxBodyBytes);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "vorna/1.0");
-    // TLS peers are verified (curl's default, stated so nobody turns it off by accident).
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
 
     curl_slist* list = nullptr;
     for (auto& h : req.requestHeaders) {
@@ -303,7 +305,8 @@ void HttpClientEngine::release(HttpLoader::Transfer& t) {
     long connects = 0;
     curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
     stats_.connectsMade += connects;
-    curl_easy_reset(t.easy);
+    curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(t.easy, CURLOPT_ERRORBUFFER, nullptr);
     if (pool_.size() < kMaxPooledHandles)
         pool_.push_back(t.easy);
     else
@@ -344,12 +347,14 @@ void HttpClientEngine::dispatch(std::span<const pollfd> fds) {
         curl_multi_socket_action(multi_, p.fd, mask, &running);
         acted = true;
     }
-    if (deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
+    if (acted) afterAction();
+    // Requests started by listeners above are due at once; starting them now saves a
+    // trip through poll for each.
+    for (int round = 0; round < 4 && deadline_ && std::chrono::steady_clock::now() >= *deadline_; ++round) {
         deadline_.reset();
         curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
-        acted = true;
+        afterAction();
     }
-    if (acted) afterAction();
 }
 
 bool HttpClientEngine::open(const std::shared_ptr<HttpLoader::Transfer>& t) {
