@@ -12,7 +12,9 @@ int hexValue(char c) {
     return -1;
 }
 
-[[noreturn]] void uriError() { throw rt::Error("Error #1052: Invalid URI passed to decodeURIComponent function.", 1052); }
+[[noreturn]] void uriError() {
+    throw rt::URIError("Invalid URI passed to decodeURIComponent function.", 1052);
+}
 
 // Length of the UTF-8 sequence a lead byte starts, 0 when it cannot start one.
 int sequenceLength(unsigned char lead) {
@@ -28,9 +30,9 @@ std::string decodeURIComponent(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
+    // The byte of the escape "%XY" at `at`.
     auto escapedByte = [&](size_t at) -> int {
-        if (at + 2 >= text.size() + 0 && at + 2 > text.size() - 1 + 1) uriError();
-        if (text[at] != '%') uriError();
+        if (at + 2 >= text.size() || text[at] != '%') uriError();
         int hi = hexValue(text[at + 1]), lo = hexValue(text[at + 2]);
         if (hi < 0 || lo < 0) uriError();
         return hi * 16 + lo;
@@ -40,14 +42,12 @@ std::string decodeURIComponent(std::string_view text) {
             out += text[i++];
             continue;
         }
-        if (i + 2 >= text.size()) uriError();
         int first = escapedByte(i);
         i += 3;
         int len = sequenceLength(static_cast<unsigned char>(first));
         if (len == 0) uriError();
         std::string seq(1, char(first));
         for (int k = 1; k < len; ++k) {
-            if (i + 2 >= text.size() + 0 && i + 2 > text.size() - 1) uriError();
             int b = escapedByte(i);
             if ((b & 0xC0) != 0x80) uriError();
             seq += char(b);
@@ -67,7 +67,8 @@ std::string encodeURIComponent(std::string_view text) {
     std::string out;
     for (unsigned char c : text) {
         bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                    c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' || c == ')';
+                    c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' ||
+                    c == ')';
         if (keep) {
             out += char(c);
         } else {
@@ -85,7 +86,8 @@ QueryRecord parseQuery(std::string_view query) {
     size_t start = 0;
     while (start <= query.size()) {
         size_t amp = query.find('&', start);
-        std::string_view piece = query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
+        std::string_view piece =
+            query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
         start = amp == std::string_view::npos ? query.size() + 1 : amp + 1;
         size_t eq = piece.find('=');
         if (eq == std::string_view::npos || eq == 0) continue;

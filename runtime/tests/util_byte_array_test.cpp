@@ -119,6 +119,11 @@ TEST(ByteArray, ReadBytesAndWriteBytesStretches) {
     out.setPosition(1);
     out.writeBytes(out);
     EXPECT_EQ(out.toString(), "778912");
+    ByteArray self(std::string_view("abcdef"));
+    self.setPosition(2);
+    self.readBytes(self, 4, 3);
+    EXPECT_EQ(self.toString(), "abcdcde");
+    EXPECT_EQ(self.position(), 5u);
 }
 
 TEST(ByteArray, UtfBytesDropByteOrderMarkAndLongUtfIsRefused) {

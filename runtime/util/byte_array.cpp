@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 
 namespace rt {
 
@@ -122,11 +123,15 @@ void ByteArray::readBytes(ByteArray& dest, std::size_t offset, std::size_t count
     if (count == 0) return;
     // Copy first: dest may be this very buffer.
     if (offset > dest.data_.max_size() - count) outOfRange();
-    std::vector<std::uint8_t> chunk(data_.begin() + static_cast<std::ptrdiff_t>(position_),
-                                    data_.begin() + static_cast<std::ptrdiff_t>(position_ + count));
+    if (&dest == this) {
+        // Growing may move the bytes being read; memmove covers the overlap.
+        if (data_.size() < offset + count) data_.resize(offset + count, 0);
+        std::memmove(data_.data() + offset, data_.data() + position_, count);
+    } else {
+        if (dest.data_.size() < offset + count) dest.data_.resize(offset + count, 0);
+        std::memcpy(dest.data_.data() + offset, data_.data() + position_, count);
+    }
     position_ += count;
-    if (dest.data_.size() < offset + count) dest.data_.resize(offset + count, 0);
-    std::memcpy(dest.data_.data() + offset, chunk.data(), count);
 }
 
 void ByteArray::writeBoolean(bool v) {
@@ -167,16 +172,23 @@ void ByteArray::writeBytes(const ByteArray& src, std::size_t offset, std::size_t
     if (count == 0) count = src.data_.size() - offset;
     if (count > src.data_.size() - offset) outOfRange();
     if (count == 0) return;
-    std::vector<std::uint8_t> chunk(src.data_.begin() + static_cast<std::ptrdiff_t>(offset),
-                                    src.data_.begin() + static_cast<std::ptrdiff_t>(offset + count));
-    writeBytes(std::span<const std::uint8_t>(chunk));
+    writeBytes(src.bytes().subspan(offset, count));
 }
 
 void ByteArray::writeBytes(std::span<const std::uint8_t> src) {
     if (src.empty()) return;
-    // src may point into this buffer, which reserveWrite can move.
-    std::vector<std::uint8_t> chunk(src.begin(), src.end());
-    std::memcpy(reserveWrite(chunk.size()), chunk.data(), chunk.size());
+    std::less<const std::uint8_t*> before;
+    bool inside = !data_.empty() && !before(src.data(), data_.data()) &&
+                  before(src.data(), data_.data() + data_.size());
+    if (inside) {
+        // reserveWrite may move the buffer src points into.
+        std::size_t from = static_cast<std::size_t>(src.data() - data_.data());
+        std::size_t n = src.size();
+        std::uint8_t* out = reserveWrite(n);
+        std::memmove(out, data_.data() + from, n);
+        return;
+    }
+    std::memcpy(reserveWrite(src.size()), src.data(), src.size());
 }
 
 void ByteArray::compress() {

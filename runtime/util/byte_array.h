@@ -1,6 +1,6 @@
 #pragma once
-// A growable byte buffer with a read/write position, in the manner of the classic
-// byte array API: big-endian by default, every read checked against the end.
+// A growable byte buffer with a read/write position, the form in which file formats and
+// module payloads are read: big-endian by default, every read checked against the end.
 #include <cstddef>
 #include <cstdint>
 #include <span>

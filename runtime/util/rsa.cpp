@@ -8,6 +8,8 @@
 #include <openssl/param_build.h>
 #include <openssl/rsa.h>
 
+#include <algorithm>
+
 namespace rt {
 
 namespace {

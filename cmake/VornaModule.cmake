@@ -1,0 +1,71 @@
+# Signed code modules.
+#
+# The development key is generated once per build tree with the openssl command
+# (build/keys/, never committed); its public half goes into the installation
+# directory's trusted-keys/ folder, which the runtime trusts. Every module the build
+# makes is signed with it.
+#
+#   vorna_add_code_module(NAME <target> SOURCES <files...> OUTPUT <file>
+#                         [FORMAT plain|scrambled|md5header|md5header-scrambled]
+#                         [MD5_NAME <8 hex digits>] [LINK <libraries...>])
+#
+# builds <target> as a loadable library linked to vorna_runtime and packs it with
+# tools/modpack into <file>; the target <target>_pack makes the file and is built by ALL.
+
+find_program(VORNA_OPENSSL openssl REQUIRED)
+
+set(VORNA_KEY_DIR ${CMAKE_BINARY_DIR}/keys)
+set(VORNA_DEV_PRIVATE_KEY ${VORNA_KEY_DIR}/dev-private.pem)
+set(VORNA_DEV_PUBLIC_KEY ${VORNA_KEY_DIR}/dev-public.pem)
+set(VORNA_TRUSTED_KEY_DIR ${CMAKE_BINARY_DIR}/app/share/vorna/trusted-keys)
+
+add_custom_command(
+  OUTPUT ${VORNA_DEV_PRIVATE_KEY}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_KEY_DIR}
+  COMMAND ${VORNA_OPENSSL} genpkey -algorithm ed25519 -out ${VORNA_DEV_PRIVATE_KEY}
+  COMMENT "Generating the development signing key"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${VORNA_DEV_PUBLIC_KEY}
+  COMMAND ${VORNA_OPENSSL} pkey -in ${VORNA_DEV_PRIVATE_KEY} -pubout -out ${VORNA_DEV_PUBLIC_KEY}
+  DEPENDS ${VORNA_DEV_PRIVATE_KEY}
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${VORNA_TRUSTED_KEY_DIR}/dev.pem
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_TRUSTED_KEY_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${VORNA_DEV_PUBLIC_KEY} ${VORNA_TRUSTED_KEY_DIR}/dev.pem
+  DEPENDS ${VORNA_DEV_PUBLIC_KEY}
+  VERBATIM)
+add_custom_target(vorna_dev_key ALL DEPENDS ${VORNA_DEV_PRIVATE_KEY} ${VORNA_TRUSTED_KEY_DIR}/dev.pem)
+
+function(vorna_add_code_module)
+  cmake_parse_arguments(PARSE_ARGV 0 M "" "NAME;OUTPUT;FORMAT;MD5_NAME" "SOURCES;LINK")
+  if(NOT M_NAME OR NOT M_SOURCES OR NOT M_OUTPUT)
+    message(FATAL_ERROR "vorna_add_code_module needs NAME, SOURCES and OUTPUT")
+  endif()
+  if(NOT M_FORMAT)
+    set(M_FORMAT plain)
+  endif()
+  add_library(${M_NAME} MODULE ${M_SOURCES})
+  target_link_libraries(${M_NAME} PRIVATE vorna_runtime ${M_LINK})
+  # A module's calls to its own functions stay inside it even when an earlier module in
+  # the shared space exports the same names; its data still binds to the first definition.
+  target_link_options(${M_NAME} PRIVATE -Wl,-Bsymbolic-functions)
+  set_target_properties(${M_NAME} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY
+                                                       ${CMAKE_CURRENT_BINARY_DIR}/module-objects)
+  set(md5_args)
+  if(M_MD5_NAME)
+    set(md5_args --md5-name ${M_MD5_NAME})
+  endif()
+  get_filename_component(out_dir ${M_OUTPUT} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${M_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND modpack --key ${VORNA_DEV_PRIVATE_KEY} --input $<TARGET_FILE:${M_NAME}> --output ${M_OUTPUT}
+            --format ${M_FORMAT} ${md5_args}
+    DEPENDS ${M_NAME} modpack ${VORNA_DEV_PRIVATE_KEY}
+    COMMENT "Signing code module ${M_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${M_NAME}_pack ALL DEPENDS ${M_OUTPUT})
+  add_dependencies(${M_NAME}_pack vorna_dev_key)
+endfunction()

@@ -1,0 +1,96 @@
+#include "runtime/backend/headless/headless_stage.h"
+
+#include "runtime/display/bitmap_data.h"
+#include "runtime/loop/event_loop.h"
+#include "runtime/render/png_writer.h"
+#include "runtime/render/renderer.h"
+
+namespace rt {
+
+HeadlessStage::HeadlessStage(int windowWidth, int windowHeight, int contentWidth, int contentHeight)
+    : stage_(std::make_shared<Stage>(contentWidth, contentHeight)) {
+    stage_->resizeWindow(windowWidth, windowHeight);
+    if (!Stage::primary()) Stage::setPrimary(stage_.get());
+}
+
+HeadlessStage::~HeadlessStage() {
+    stop();
+    if (picture_) cairo_surface_destroy(picture_);
+    if (Stage::primary() == stage_.get()) Stage::setPrimary(nullptr);
+}
+
+void HeadlessStage::start() {
+    if (frameId_) return;
+    frameId_ = EventLoop::instance().addFrameCallback([] { Stage::broadcastFrame(); });
+}
+
+void HeadlessStage::stop() {
+    if (!frameId_) return;
+    EventLoop::instance().removeFrameCallback(frameId_);
+    frameId_ = 0;
+}
+
+void HeadlessStage::move(double x, double y, PointerModifiers m) {
+    stage_->pointerMove(x, y, m);
+}
+void HeadlessStage::press(double x, double y, PointerModifiers m) {
+    stage_->pointerDown(x, y, m);
+}
+void HeadlessStage::release(double x, double y, PointerModifiers m) {
+    stage_->pointerUp(x, y, m);
+}
+void HeadlessStage::click(double x, double y, PointerModifiers m) {
+    move(x, y, m);
+    press(x, y, m);
+    release(x, y, m);
+}
+void HeadlessStage::wheel(double x, double y, int delta, PointerModifiers m) {
+    stage_->pointerWheel(x, y, delta, m);
+}
+void HeadlessStage::key(unsigned keyCode, unsigned charCode, PointerModifiers m) {
+    stage_->keyDown(keyCode, charCode, m);
+    stage_->keyUp(keyCode, charCode, m);
+}
+
+void HeadlessStage::type(const std::string& utf8) {
+    // Key events carry the character code of single-byte characters; the text goes as one piece.
+    for (unsigned char c : utf8)
+        if (c < 0x80) {
+            unsigned code = (c >= 'a' && c <= 'z') ? unsigned(c - 32) : c;
+            key(code, c);
+        }
+    stage_->textInput(utf8);
+}
+
+cairo_surface_t* HeadlessStage::render() {
+    int w = stage_->windowWidth(), h = stage_->windowHeight();
+    bool sizeChanged = !picture_ || cairo_image_surface_get_width(picture_) != w ||
+                       cairo_image_surface_get_height(picture_) != h;
+    if (sizeChanged) {
+        if (picture_) cairo_surface_destroy(picture_);
+        picture_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        pictureVersion_ = 0;
+    }
+    if (pictureVersion_ != stage_->renderVersion()) {
+        cairo_t* cr = cairo_create(picture_);
+        render::renderStage(*stage_, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(picture_);
+        pictureVersion_ = stage_->renderVersion();
+    }
+    return picture_;
+}
+
+uint32_t HeadlessStage::pixel(int x, int y) {
+    cairo_surface_t* s = render();
+    if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(s) || y >= cairo_image_surface_get_height(s))
+        return 0;
+    auto* d = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    return unpremultiply(d[size_t(y) * size_t(cairo_image_surface_get_stride(s) / 4) + size_t(x)]);
+}
+
+bool HeadlessStage::screenshot(const std::string& path) {
+    return render::writePng(render(), path);
+}
+
+} // namespace rt

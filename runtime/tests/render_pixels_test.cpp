@@ -1,0 +1,206 @@
+#include "runtime/backend/headless/headless_stage.h"
+#include "runtime/display/bitmap.h"
+#include "runtime/display/filters.h"
+#include "runtime/display/shape.h"
+#include "runtime/display/sprite.h"
+#include "runtime/render/renderer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+std::shared_ptr<rt::Shape> filledRect(uint32_t color, double x, double y, double w, double h) {
+    auto s = std::make_shared<rt::Shape>();
+    s->graphics().beginFill(color);
+    s->graphics().drawRect(x, y, w, h);
+    s->graphics().endFill();
+    return s;
+}
+
+std::string hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%08X", v);
+    return b;
+}
+
+TEST(RenderBitmapData, PixelsAreStraightArgbOutsideAndPremultipliedInside) {
+    auto bd = std::make_shared<rt::BitmapData>(4, 4, true, 0);
+    bd->setPixel32(1, 1, 0x80FF0000);
+    EXPECT_EQ(bd->getPixel32(1, 1), 0x80FF0000u);
+    EXPECT_EQ(bd->data()[bd->stride() + 1], 0x80800000u); // premultiplied store
+    EXPECT_EQ(bd->getPixel(1, 1), 0xFF0000u);
+    EXPECT_EQ(bd->getPixel32(9, 9), 0u);
+    auto opaque = std::make_shared<rt::BitmapData>(2, 2, false, 0x00123456);
+    EXPECT_EQ(opaque->getPixel32(0, 0), 0xFF123456u);
+    opaque->setPixel32(1, 1, 0x00ABCDEF);
+    EXPECT_EQ(opaque->getPixel32(1, 1), 0xFFABCDEFu);
+
+    bd->fillRect({2, 0, 2, 2}, 0xFF00FF00);
+    auto copy = bd->clone();
+    bd->copyPixels(*copy, {2, 0, 2, 2}, {0, 2}); // replaces, clipped to the target
+    EXPECT_EQ(bd->getPixel32(1, 3), 0xFF00FF00u);
+    EXPECT_EQ(copy->getPixel32(1, 3), 0u);
+    bd->dispose();
+    EXPECT_THROW(bd->getPixel32(0, 0), rt::ArgumentError);
+    EXPECT_THROW(rt::BitmapData(0, 5), rt::ArgumentError);
+}
+
+TEST(RenderBitmapData, DrawOfARotatedFilteredContainer) {
+    // A container turned 90 degrees holding a red 20 x 10 box and a half-transparent blue one,
+    // with a colour matrix that swaps red and green.
+    auto root = std::make_shared<rt::Sprite>();
+    auto inner = std::make_shared<rt::Sprite>();
+    inner->addChild(filledRect(0xFF0000, 0, 0, 20, 10));
+    auto blue = filledRect(0x0000FF, 0, 10, 20, 10);
+    blue->setAlpha(0.5);
+    inner->addChild(blue);
+    inner->setRotation(90);
+    inner->setX(30);
+    inner->setY(5);
+    std::vector<double> swap = {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+    inner->setFilters({std::make_shared<rt::ColorMatrixFilter>(swap)});
+    root->addChild(inner);
+
+    auto bd = std::make_shared<rt::BitmapData>(60, 60, true, 0);
+    bd->draw(*root, rt::Affine::translation(2, 3));
+    // Local (x, y) of the inner box lands at (30 - y, 5 + x), then moves by (2, 3).
+    struct Probe {
+        int x, y;
+        uint32_t argb;
+    };
+    const Probe probes[] = {
+        {27, 13, 0xFF00FF00}, // red box, turned green by the matrix
+        {27, 26, 0xFF00FF00}, // near its far end (local x = 18)
+        {17, 13, 0x800000FF}, // blue box at half alpha (local y = 15)
+        {33, 13, 0x00000000}, // right of the rotated container
+        {27, 31, 0x00000000}, // past the boxes' length
+    };
+    for (auto& p : probes) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        uint32_t got = bd->getPixel32(p.x, p.y);
+        // Straight colour from a premultiplied store may be off by one per channel.
+        for (int sh : {24, 16, 8, 0})
+            EXPECT_NEAR(int((got >> sh) & 255), int((p.argb >> sh) & 255), (p.argb >> 24) == 255 ? 0 : 2)
+                << hex(got);
+    }
+    // Bounds of what is not transparent: x 12..32 (10 + 10 wide), y 8..28.
+    rt::RectF r = bd->getColorBoundsRect(0xFF000000, 0, false);
+    EXPECT_EQ(r, (rt::RectF{12, 8, 20, 20}));
+}
+
+TEST(RenderBitmapData, ColourBoundsOfADrawnShapeAndAGlowWideningThem) {
+    auto shape = std::make_shared<rt::Shape>();
+    shape->graphics().beginFill(0x00FF00);
+    shape->graphics().drawCircle(50, 40, 10);
+    shape->graphics().endFill();
+    shape->graphics().beginFill(0xFF0000);
+    shape->graphics().drawRect(70, 70, 5, 5);
+    shape->graphics().endFill();
+
+    auto bd = std::make_shared<rt::BitmapData>(200, 200, true, 0);
+    bd->draw(*shape);
+    EXPECT_EQ(bd->getColorBoundsRect(0xFF000000, 0, false), (rt::RectF{40, 30, 35, 45}));
+    // Only the pure red pixels: the small square.
+    EXPECT_EQ(bd->getColorBoundsRect(0xFFFFFFFF, 0xFFFF0000, true), (rt::RectF{70, 70, 5, 5}));
+    EXPECT_EQ(bd->getColorBoundsRect(0xFFFFFFFF, 0xFF0000FF, true), (rt::RectF{}));
+
+    // A glow of blur 8 with two passes reaches about 4 * 2 pixels further on each side.
+    shape->setFilters({std::make_shared<rt::GlowFilter>(0xFFFFFF, 1, 8, 8, 2, 2)});
+    auto glowed = std::make_shared<rt::BitmapData>(200, 200, true, 0);
+    glowed->draw(*shape);
+    rt::RectF g = glowed->getColorBoundsRect(0xFF000000, 0, false);
+    EXPECT_LT(g.x, 40 - 4);
+    EXPECT_LT(g.y, 30 - 4);
+    EXPECT_GT(g.right(), 75 + 4);
+    EXPECT_GT(g.bottom(), 75 + 4);
+    EXPECT_GE(g.x, 40 - 9);
+    EXPECT_LE(g.right(), 75 + 9);
+    // The object stays on top of its glow; beside the circle the glow is white and fades outwards.
+    EXPECT_EQ(glowed->getPixel32(50, 40), 0xFF00FF00u);
+    uint32_t near = glowed->getPixel32(62, 40), far = glowed->getPixel32(66, 40);
+    EXPECT_EQ(near & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_GT(near >> 24, 64u);
+    EXPECT_LT(far >> 24, near >> 24);
+    EXPECT_EQ(glowed->getPixel32(40 - 10, 40), 0u);
+    // The painted bounds account for the filter; the display bounds do not.
+    EXPECT_EQ(shape->getBounds(nullptr), (rt::RectF{40, 30, 35, 45}));
+    rt::RectF painted = rt::render::paintedBounds(*shape, {});
+    EXPECT_LE(painted.x, g.x);
+    EXPECT_GE(painted.right(), g.right());
+
+    // A knocked-out outer glow leaves the object's own pixels empty.
+    shape->setFilters({std::make_shared<rt::GlowFilter>(0xFFFFFF, 1, 8, 8, 2, 2, false, true)});
+    auto ko = std::make_shared<rt::BitmapData>(200, 200, true, 0);
+    ko->draw(*shape);
+    EXPECT_EQ(ko->getPixel32(50, 40), 0u);
+    EXPECT_GT(ko->getPixel32(62, 40) >> 24, 0u);
+}
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    uint32_t at(int x, int y) const {
+        const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        return (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    }
+};
+
+Decoded decodePng(const std::string& path) {
+    Decoded out;
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
+    img.format = PNG_FORMAT_RGBA;
+    out.rgba.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr)) return {};
+    out.width = int(img.width), out.height = int(img.height);
+    return out;
+}
+
+TEST(RenderStage, ScreenshotDecodesBackToTheDrawnPixels) {
+    rt::HeadlessStage hs(500, 300, 1000, 600); // showAll at half size
+    hs.stage().setColor(0x202020);
+    auto bg = std::make_shared<rt::Shape>();
+    rt::GradientSpec g;
+    g.colors = {0xFF0000, 0x0000FF};
+    g.alphas = {1, 1};
+    g.ratios = {0, 255};
+    g.matrix = rt::gradientBox(400, 200);
+    bg->graphics().beginGradientFill(g);
+    bg->graphics().drawRoundRect(0, 0, 400, 200, 40);
+    bg->graphics().endFill();
+    bg->setX(100);
+    bg->setY(100);
+    hs.stage().addChild(bg);
+    auto pixels = std::make_shared<rt::BitmapData>(40, 40, false, 0x00FF00);
+    auto bmp = std::make_shared<rt::Bitmap>(pixels);
+    bmp->setX(800);
+    bmp->setY(400);
+    hs.stage().addChild(bmp);
+    auto hidden = filledRect(0xFFFFFF, 0, 0, 1000, 600);
+    hidden->setVisible(false);
+    hs.stage().addChild(hidden);
+
+    auto path = (std::filesystem::temp_directory_path() / "vorna-render-stage-test.png").string();
+    ASSERT_TRUE(hs.screenshot(path));
+    Decoded png = decodePng(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(png.width, 500);
+    ASSERT_EQ(png.height, 300);
+    EXPECT_EQ(png.at(5, 5), 0xFF202020u);     // background
+    EXPECT_EQ(png.at(410, 210), 0xFF00FF00u); // bitmap at (800,400) / 2
+    uint32_t left = png.at(55, 100), right = png.at(245, 100);
+    EXPECT_GT((left >> 16) & 255, 200u); // red end of the gradient
+    EXPECT_LT(left & 255, 50u);
+    EXPECT_GT(right & 255, 200u);           // blue end
+    EXPECT_EQ(png.at(51, 51), 0xFF202020u); // outside the rounded corner
+    EXPECT_EQ(png.at(5, 5), hs.pixel(5, 5));
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "shell/version_list.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace shell {
+
+namespace {
+std::vector<std::string_view> splitDots(std::string_view s) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (true) {
+        size_t dot = s.find('.', start);
+        parts.push_back(
+            s.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    return parts;
+}
+
+// A part as a whole number; anything that is not all digits counts as 0.
+unsigned long long partValue(std::string_view p) {
+    if (p.empty() || p.size() > 18) return 0;
+    unsigned long long v = 0;
+    for (char c : p) {
+        if (c < '0' || c > '9') return 0;
+        v = v * 10 + unsigned(c - '0');
+    }
+    return v;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+} // namespace
+
+bool newer(std::string_view a, std::string_view b) {
+    auto pa = splitDots(a), pb = splitDots(b);
+    size_t n = std::max(pa.size(), pb.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned long long x = i < pa.size() ? partValue(pa[i]) : 0;
+        unsigned long long y = i < pb.size() ? partValue(pb[i]) : 0;
+        if (x != y) return x > y;
+    }
+    return false;
+}
+
+std::vector<VersionEntry> entriesFor(std::string_view list, std::string_view platformName) {
+    std::vector<VersionEntry> out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t lf = list.find('\n', start);
+        std::string_view line =
+            list.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        start = lf == std::string_view::npos ? list.size() + 1 : lf + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || isBlank(line.front())) continue;
+        std::vector<std::string_view> fields;
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && isBlank(line[i]))
+                ++i;
+            size_t j = i;
+            while (j < line.size() && !isBlank(line[j]))
+                ++j;
+            if (j > i) fields.push_back(line.substr(i, j - i));
+            i = j;
+        }
+        if (fields.size() < 3 || fields[0] != platformName) continue;
+        out.push_back({std::string(fields[1]), std::string(fields[2])});
+    }
+    return out;
+}
+
+} // namespace shell
