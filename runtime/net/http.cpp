@@ -460,6 +460,7 @@ void HttpLoader::load(HttpRequestPtr request) {
     bytesLoaded = 0;
     bytesTotal = 0;
     status_ = 0;
+    responseUrl_.clear();
     responseHeaders_.clear();
 
     auto t = std::make_shared<Transfer>();
@@ -540,6 +541,7 @@ void HttpLoader::onResponseStatus(int status, std::string url, std::vector<HttpH
     auto keep = weak_from_this().lock();
     status_ = status;
     responseHeaders_ = headers;
+    responseUrl_ = url;
     auto e = std::make_shared<HTTPStatusEvent>(HTTPStatusEvent::HTTP_RESPONSE_STATUS, status);
     e->responseURL = std::move(url);
     e->responseHeaders = std::move(headers);
@@ -570,6 +572,7 @@ void HttpLoader::onDone(int status, std::vector<uint8_t>&& body) {
     status_ = status;
     auto st = std::make_shared<HTTPStatusEvent>(HTTPStatusEvent::HTTP_STATUS, status);
     st->responseHeaders = responseHeaders_;
+    st->responseURL = responseUrl_;
     dispatchEvent(st);
     if (!t || t->cancelled) return;
     transfer_.reset();
@@ -584,6 +587,7 @@ void HttpLoader::onFailure(int status, const std::string& url, bool security, co
         status_ = status;
         auto st = std::make_shared<HTTPStatusEvent>(HTTPStatusEvent::HTTP_STATUS, status);
         st->responseHeaders = responseHeaders_;
+        st->responseURL = responseUrl_;
         dispatchEvent(st);
         if (!t || t->cancelled) return;
     }
