@@ -102,7 +102,7 @@ void drawCached(const DisplayObject& o, const Frame& f, const Affine& m, double 
     if (cacheable) {
         auto& cache = o.rasterCache();
         double subx = m.tx - fx, suby = m.ty - fy;
-        if (cache && cache->surface && cache->version == o.renderVersion() && cache->a == m.a &&
+        if (cache && cache->surface && cache->version == o.contentVersion() && cache->a == m.a &&
             cache->b == m.b && cache->c == m.c && cache->d == m.d && cache->fx == subx && cache->fy == suby) {
             statsNow.cacheHits++;
         } else {
@@ -110,7 +110,7 @@ void drawCached(const DisplayObject& o, const Frame& f, const Affine& m, double 
             if (!cache) cache = std::make_shared<DisplayObject::RasterCache>();
             if (cache->surface) cairo_surface_destroy(cache->surface);
             cache->surface = rasterize(o, m, area, f.smoothing);
-            cache->version = o.renderVersion();
+            cache->version = o.contentVersion();
             cache->a = m.a, cache->b = m.b, cache->c = m.c, cache->d = m.d, cache->fx = subx,
             cache->fy = suby;
             cache->left = int(area.x - fx), cache->top = int(area.y - fy);

@@ -204,3 +204,38 @@ TEST(RenderStage, ScreenshotDecodesBackToTheDrawnPixels) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RenderStage, FilteredPicturesAreReusedUntilTheirSubtreeChanges) {
+    rt::Stage stage(100, 100);
+    auto holder = std::make_shared<rt::Sprite>();
+    auto pixels = std::make_shared<rt::BitmapData>(10, 10, false, 0xFF0000);
+    holder->addChild(std::make_shared<rt::Bitmap>(pixels));
+    holder->setFilters({std::make_shared<rt::GlowFilter>(0x00FF00, 1, 4, 4, 1, 1)});
+    holder->setX(20);
+    stage.addChild(holder);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+    auto draw = [&] {
+        cairo_t* cr = cairo_create(s);
+        rt::render::renderStage(stage, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+    };
+    draw();
+    EXPECT_EQ(rt::render::stats().cacheMisses, 1);
+    draw();
+    EXPECT_EQ(rt::render::stats().cacheHits, 1);
+    holder->setX(30); // moving by whole pixels keeps the picture
+    uint32_t* px = draw();
+    EXPECT_EQ(rt::render::stats().cacheHits, 1);
+    EXPECT_EQ(px[5 * 100 + 35], 0xFFFF0000u);
+    pixels->setPixel32(5, 5, 0xFF0000FF); // changed pixels make a new picture
+    px = draw();
+    EXPECT_EQ(rt::render::stats().cacheMisses, 1);
+    EXPECT_EQ(px[5 * 100 + 35], 0xFF0000FFu);
+    cairo_surface_destroy(s);
+}
+
+} // namespace
