@@ -88,6 +88,9 @@ TEST_F(ModulesLoader, DevSignedModuleRegistersItsDefinitionsAndBuildsItsDocument
     auto content = host.loader->content();
     ASSERT_TRUE(content);
     EXPECT_EQ(content->qualifiedClassName(), "modtest.hello::HelloDocument");
+    EXPECT_TRUE(content->is("vorna.display.Sprite"));
+    EXPECT_EQ(host.loader->numChildren(), 1);
+    EXPECT_EQ(host.loader->getChildAt(0), content);
     EXPECT_EQ(content->get("user").toString(), "alice");
     auto info = rt::LoaderInfo::of(content.get());
     ASSERT_EQ(info, host.loader->contentLoaderInfo());
@@ -201,6 +204,7 @@ TEST_F(ModulesLoader, UnloadDropsTheContentAndKeepsTheDefinitions) {
     host.loader->unload();
     EXPECT_EQ(host.events.back(), "unload");
     EXPECT_FALSE(host.loader->content());
+    EXPECT_EQ(host.loader->numChildren(), 0);
     EXPECT_TRUE(content.expired());
     EXPECT_TRUE(space->hasDefinition("modtest.hello.HelloDocument"));
 

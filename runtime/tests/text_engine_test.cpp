@@ -1,0 +1,231 @@
+#include "runtime/text/fonts.h"
+#include "runtime/text/restrict.h"
+#include "runtime/text/text_engine.h"
+
+#include <gtest/gtest.h>
+
+using rt::text::TextEngine;
+
+namespace {
+
+rt::CharFormat sans(double size = 13) {
+    rt::CharFormat f;
+    f.font = "_sans";
+    f.size = size;
+    return f;
+}
+
+struct TextLayout : ::testing::Test {
+    TextEngine e;
+    void SetUp() override {
+        e.setDefaultFormat(sans());
+        e.setSize(200, 100);
+    }
+};
+
+} // namespace
+
+TEST(TextFonts, DeviceAndWebNamesResolveToInstalledFamilies) {
+    EXPECT_EQ(rt::text::resolveFamily("_sans"), "DejaVu Sans");
+    EXPECT_EQ(rt::text::resolveFamily("Arial"), "DejaVu Sans");
+    EXPECT_EQ(rt::text::resolveFamily("tahoma"), "DejaVu Sans");
+    EXPECT_EQ(rt::text::resolveFamily("_serif"), "DejaVu Serif");
+    EXPECT_EQ(rt::text::resolveFamily("_typewriter"), "DejaVu Sans Mono");
+    EXPECT_EQ(rt::text::resolveFamily("No Such Face 123"), "DejaVu Sans");
+
+    // The three names measure the same, and twice the text is twice as wide.
+    double widths[3];
+    const char* names[] = {"_sans", "Arial", "Tahoma"};
+    for (int i = 0; i < 3; ++i) {
+        TextEngine e;
+        rt::CharFormat f = sans();
+        f.font = names[i];
+        e.setDefaultFormat(f);
+        e.setText("Hello world");
+        widths[i] = e.textWidth();
+    }
+    EXPECT_GT(widths[0], 50);
+    EXPECT_LT(widths[0], 90);
+    EXPECT_DOUBLE_EQ(widths[0], widths[1]);
+    EXPECT_DOUBLE_EQ(widths[0], widths[2]);
+}
+
+TEST_F(TextLayout, MeasuresLinesAndEmptyText) {
+    EXPECT_EQ(e.textWidth(), 0);
+    EXPECT_EQ(e.textHeight(), 0);
+    EXPECT_EQ(e.numLines(), 1);
+
+    e.setText("ab");
+    double one = e.textWidth();
+    double h1 = e.textHeight();
+    e.setText("abab");
+    EXPECT_NEAR(e.textWidth(), 2 * one, 0.01);
+    // A line feed is a line break and reads back as a carriage return.
+    e.setText("ab\ncd\r\nef");
+    EXPECT_EQ(e.text(), "ab\rcd\ref");
+    EXPECT_EQ(e.numLines(), 3);
+    EXPECT_NEAR(e.textHeight(), 3 * h1, 0.01);
+    EXPECT_EQ(e.lineText(0), "ab\r");
+    EXPECT_EQ(e.lineText(2), "ef");
+    EXPECT_EQ(e.lineOffset(1), 3u);
+    EXPECT_EQ(e.lineIndexOfChar(4), 1);
+    EXPECT_EQ(e.lineIndexOfChar(99), -1);
+    rt::text::LineMetrics m = e.lineMetrics(1);
+    EXPECT_NEAR(m.ascent + m.descent, h1, 0.01);
+    EXPECT_DOUBLE_EQ(m.x, 2);
+    EXPECT_THROW(e.lineMetrics(3), rt::RangeError);
+
+    // Leading adds space between lines.
+    rt::TextFormat lead;
+    lead.leading = 5;
+    e.setFormat(lead, 0, e.length());
+    EXPECT_NEAR(e.textHeight(), 3 * h1 + 10, 0.01);
+    EXPECT_DOUBLE_EQ(e.lineMetrics(0).height, m.ascent + m.descent + 5);
+}
+
+TEST_F(TextLayout, CharacterHitTestsRoundTripThroughBoundaries) {
+    e.setText("Wij\rxyz");
+    for (size_t i = 0; i < e.length(); ++i) {
+        if (e.charAt(i) == U'\r') continue;
+        SCOPED_TRACE(i);
+        auto box = e.charBoundaries(i);
+        ASSERT_TRUE(box);
+        EXPECT_GT(box->width, 0);
+        EXPECT_EQ(e.charIndexAtPoint(box->x + box->width / 2, box->y + box->height / 2), int(i));
+        EXPECT_EQ(e.lineIndexAtPoint(box->x + 1, box->y + 1), e.lineIndexOfChar(i));
+    }
+    auto first = *e.charBoundaries(0);
+    EXPECT_DOUBLE_EQ(first.x, 2);
+    EXPECT_DOUBLE_EQ(first.y, 2);
+    // The gutter, past the line's end and below the last line hold no character.
+    EXPECT_EQ(e.charIndexAtPoint(1, 5), -1);
+    EXPECT_EQ(e.charIndexAtPoint(150, 5), -1);
+    EXPECT_EQ(e.charIndexAtPoint(5, 90), -1);
+    EXPECT_FALSE(e.charBoundaries(7));
+
+    // Centred text moves the boxes, and the hit tests follow.
+    rt::TextFormat c;
+    c.align = rt::TextAlign::Center;
+    e.setFormat(c, 0, e.length());
+    auto moved = *e.charBoundaries(0);
+    EXPECT_NEAR(moved.x, 2 + (196 - e.lineMetrics(0).width) / 2, 0.01);
+    EXPECT_EQ(e.charIndexAtPoint(moved.x + 1, moved.y + 1), 0);
+    EXPECT_EQ(e.charIndexAtPoint(5, 5), -1);
+
+    // Insertion points: the left half of a character goes before it, the right half after.
+    auto y = *e.charBoundaries(5);
+    EXPECT_EQ(e.caretIndexAtPoint(y.x + 1, y.y + 2), 5u);
+    EXPECT_EQ(e.caretIndexAtPoint(y.x + y.width - 1, y.y + 2), 6u);
+    EXPECT_EQ(e.caretIndexAtPoint(195, 5), 3u); // end of the first line, before its break
+}
+
+TEST_F(TextLayout, WordWrapBreaksAtWordsAndLinesCoverTheText) {
+    e.setSize(80, 100);
+    e.setWordWrap(true);
+    e.setText("alpha beta gamma delta epsilon");
+    int n = e.numLines();
+    EXPECT_GE(n, 3);
+    std::string joined;
+    for (int i = 0; i < n; ++i) {
+        joined += e.lineText(i);
+        EXPECT_LE(e.lineMetrics(i).width, 76.01);
+    }
+    EXPECT_EQ(joined, e.text());
+    EXPECT_EQ(e.lineText(0), "alpha beta ");
+    // A wider field rewraps.
+    e.setSize(400, 100);
+    EXPECT_EQ(e.numLines(), 1);
+}
+
+TEST_F(TextLayout, ScrollingByLines) {
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    e.setText(text.substr(0, text.size() - 1));
+    double lh = e.lineMetrics(0).height;
+    e.setSize(200, 3 * lh + 4 + 1);
+    EXPECT_EQ(e.numLines(), 10);
+    EXPECT_EQ(e.maxScrollV(), 8);
+    EXPECT_EQ(e.scrollV(), 1);
+    EXPECT_EQ(e.bottomScrollV(), 3);
+    e.setScrollV(e.maxScrollV());
+    EXPECT_EQ(e.bottomScrollV(), 10);
+    // Hit tests see the scrolled text.
+    EXPECT_EQ(e.lineIndexAtPoint(5, 2 + lh / 2), 7);
+    e.setScrollV(50);
+    EXPECT_EQ(e.scrollV(), 8);
+}
+
+TEST_F(TextLayout, FormatsPerRangeSurviveEdits) {
+    e.setText("hello world");
+    rt::TextFormat red;
+    red.color = 0xFF0000;
+    red.bold = true;
+    e.setFormat(red, 6, 11);
+    EXPECT_EQ(e.format(6, 11)->color, 0xFF0000u);
+    EXPECT_FALSE(e.format(0, 11)->color); // mixed
+    EXPECT_EQ(e.format(0, 11)->size, 13);
+    e.replace(0, 5, "bye"); // inserted text takes the default format
+    EXPECT_EQ(e.text(), "bye world");
+    EXPECT_EQ(e.format(0, 3)->color, 0u);
+    EXPECT_EQ(e.format(4, 9)->color, 0xFF0000u);
+    EXPECT_EQ(e.formatAt(3).color, 0u);
+    e.append("!");
+    EXPECT_EQ(e.formatAt(9).color, 0u);
+    EXPECT_EQ(e.runs().size(), 3u);
+}
+
+TEST_F(TextLayout, HtmlSubsetInAndOut) {
+    e.setHtml("<p align='center'><font color=\"#FF0000\" size='20'>Hi &amp; bye</font></p><p>x<br/><b>y</b> "
+              "<i>z</i> &#252;<foo>q</foo></p>");
+    EXPECT_EQ(e.text(), "Hi & bye\rx\ry z \xC3\xBCq");
+    EXPECT_EQ(e.format(0, 8)->color, 0xFF0000u);
+    EXPECT_EQ(e.format(0, 8)->size, 20);
+    EXPECT_EQ(e.format(0, 8)->align, rt::TextAlign::Center);
+    EXPECT_EQ(e.format(11, 12)->bold, true);
+    EXPECT_EQ(e.format(13, 14)->italic, true);
+    EXPECT_EQ(e.format(9, 10)->size, 13);
+    EXPECT_EQ(e.numLines(), 3);
+
+    std::string html = e.html();
+    EXPECT_NE(html.find("COLOR=\"#FF0000\""), std::string::npos);
+    EXPECT_NE(html.find("Hi &amp; bye"), std::string::npos);
+    TextEngine again;
+    again.setDefaultFormat(sans());
+    again.setHtml(html);
+    EXPECT_EQ(again.text(), e.text());
+    EXPECT_EQ(again.format(0, 8)->color, 0xFF0000u);
+    EXPECT_EQ(again.format(0, 8)->align, rt::TextAlign::Center);
+    EXPECT_EQ(again.format(11, 12)->bold, true);
+
+    // A lone "<" is text; an unclosed tag still applies.
+    e.setHtml("a < b <font color='#00ff00'>c");
+    EXPECT_EQ(e.text(), "a < b c");
+    EXPECT_EQ(e.formatAt(6).color, 0x00FF00u);
+}
+
+TEST(TextRestrict, FiltersTypedCharacters) {
+    struct Case {
+        const char* pattern;
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"^ ", "a b\xC3\xBC c",
+         "ab\xC3\xBC"
+         "c"},
+        {"A-Z", "aB1-", "AB"}, // the other case is taken when it is allowed
+        {"0-9", "a1b2", "12"},
+        {"^0-9", "a1b2", "ab"},
+        {"A-Z^Q", "ABQZ", "ABZ"},
+        {"a\\-z", "ab-z", "a-z"},
+        {"\\^0-9", "^5x", "^5"},
+        {"", "abc", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(rt::text::Restrict(c.pattern).filterText(c.typed), c.kept);
+    }
+    EXPECT_EQ(rt::text::Restrict().filterText("a b"), "a b");
+    EXPECT_FALSE(rt::text::Restrict("^ ").allows(U' '));
+}

@@ -1,0 +1,369 @@
+#include "runtime/text/html.h"
+
+#include "runtime/util/text.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace rt::text {
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Decodes entities; an unknown or malformed one stays as written.
+void appendDecoded(std::string& out, std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] != '&') {
+            out += s[i++];
+            continue;
+        }
+        size_t semi = s.find(';', i);
+        if (semi == std::string_view::npos || semi - i > 10) {
+            out += s[i++];
+            continue;
+        }
+        std::string_view name = s.substr(i + 1, semi - i - 1);
+        char32_t cp = 0;
+        if (name == "lt")
+            cp = '<';
+        else if (name == "gt")
+            cp = '>';
+        else if (name == "amp")
+            cp = '&';
+        else if (name == "quot")
+            cp = '"';
+        else if (name == "apos")
+            cp = '\'';
+        else if (name == "nbsp")
+            cp = 0xA0;
+        else if (name.size() > 1 && name[0] == '#') {
+            bool hex = name[1] == 'x' || name[1] == 'X';
+            std::string digits(name.substr(hex ? 2 : 1));
+            bool ok = !digits.empty();
+            for (char c : digits)
+                ok = ok && (hex ? std::isxdigit(static_cast<unsigned char>(c))
+                                : std::isdigit(static_cast<unsigned char>(c)));
+            if (ok && digits.size() <= 8) cp = char32_t(std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10));
+        }
+        if (cp == 0) {
+            out += s[i++];
+            continue;
+        }
+        appendUtf8(out, cp);
+        i = semi + 1;
+    }
+}
+
+struct Tag {
+    std::string name;
+    bool closing = false;
+    std::vector<std::pair<std::string, std::string>> attrs;
+    std::string attr(std::string_view n) const {
+        for (auto& [k, v] : attrs)
+            if (k == n) return v;
+        return {};
+    }
+    bool has(std::string_view n) const {
+        for (auto& [k, v] : attrs)
+            if (k == n) return true;
+        return false;
+    }
+};
+
+Tag parseTag(std::string_view body) {
+    Tag t;
+    size_t i = 0;
+    auto skipWs = [&] {
+        while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i])))
+            ++i;
+    };
+    skipWs();
+    if (i < body.size() && body[i] == '/') {
+        t.closing = true;
+        ++i;
+    }
+    size_t start = i;
+    while (i < body.size() && !std::isspace(static_cast<unsigned char>(body[i])) && body[i] != '/')
+        ++i;
+    t.name = lower(body.substr(start, i - start));
+    while (i < body.size()) {
+        skipWs();
+        size_t ks = i;
+        while (i < body.size() && body[i] != '=' && !std::isspace(static_cast<unsigned char>(body[i])) &&
+               body[i] != '/')
+            ++i;
+        std::string key = lower(body.substr(ks, i - ks));
+        if (key.empty()) {
+            ++i;
+            continue;
+        }
+        skipWs();
+        std::string value;
+        if (i < body.size() && body[i] == '=') {
+            ++i;
+            skipWs();
+            if (i < body.size() && (body[i] == '"' || body[i] == '\'')) {
+                char q = body[i++];
+                size_t vs = i;
+                while (i < body.size() && body[i] != q)
+                    ++i;
+                appendDecoded(value, body.substr(vs, i - vs));
+                if (i < body.size()) ++i;
+            } else {
+                size_t vs = i;
+                while (i < body.size() && !std::isspace(static_cast<unsigned char>(body[i])))
+                    ++i;
+                appendDecoded(value, body.substr(vs, i - vs));
+            }
+        }
+        t.attrs.emplace_back(std::move(key), std::move(value));
+    }
+    return t;
+}
+
+double number(const std::string& s, double fallback) {
+    double d = parseFloat(s);
+    return std::isnan(d) ? fallback : d;
+}
+
+} // namespace
+
+StyledText parseHtml(std::string_view html, const CharFormat& base) {
+    StyledText out;
+    struct Open {
+        std::string name;
+        CharFormat format;
+    };
+    std::vector<Open> stack;
+    CharFormat current = base;
+    size_t count = 0; // code points so far
+    bool pendingBreak = false;
+
+    auto push = [&](size_t n, const CharFormat& f) {
+        if (n == 0) return;
+        if (!out.runs.empty() && out.runs.back().format == f && out.runs.back().end == count) {
+            out.runs.back().end += n;
+        } else {
+            out.runs.push_back({count, count + n, f});
+        }
+        count += n;
+    };
+    auto emitText = [&](std::string_view piece) {
+        std::string decoded;
+        appendDecoded(decoded, piece);
+        if (decoded.empty()) return;
+        // Line feeds in the source are line breaks too, in the field's own separator.
+        std::string normal;
+        normal.reserve(decoded.size());
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            if (decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n') continue;
+            normal += decoded[i] == '\n' ? '\r' : decoded[i];
+        }
+        if (pendingBreak) {
+            out.text += '\r';
+            push(1, current);
+            pendingBreak = false;
+        }
+        out.text += normal;
+        push(codePointCount(normal), current);
+    };
+    auto emitBreak = [&] {
+        if (pendingBreak) {
+            out.text += '\r';
+            push(1, current);
+            pendingBreak = false;
+        }
+        out.text += '\r';
+        push(1, current);
+    };
+
+    size_t i = 0;
+    while (i < html.size()) {
+        size_t lt = html.find('<', i);
+        if (lt == std::string_view::npos) {
+            emitText(html.substr(i));
+            break;
+        }
+        if (lt > i) emitText(html.substr(i, lt - i));
+        // "<" not starting a tag name is text ("a < b").
+        char after = lt + 1 < html.size() ? html[lt + 1] : ' ';
+        if (!std::isalpha(static_cast<unsigned char>(after)) && after != '/' && after != '!' &&
+            after != '?') {
+            emitText("<");
+            i = lt + 1;
+            continue;
+        }
+        size_t gt = html.find('>', lt);
+        if (gt == std::string_view::npos) {
+            // An unclosed "<" is text.
+            emitText(html.substr(lt));
+            break;
+        }
+        i = gt + 1;
+        std::string_view body = html.substr(lt + 1, gt - lt - 1);
+        if (body.starts_with("!") || body.starts_with("?")) continue; // comments, declarations
+        bool selfClosing = !body.empty() && body.back() == '/';
+        if (selfClosing) body.remove_suffix(1);
+        Tag tag = parseTag(body);
+        if (tag.name.empty()) continue;
+
+        if (tag.closing) {
+            if (tag.name == "p" || tag.name == "li") pendingBreak = true;
+            for (size_t k = stack.size(); k-- > 0;) {
+                if (stack[k].name == tag.name) {
+                    current = stack[k].format;
+                    stack.resize(k);
+                    break;
+                }
+            }
+            continue;
+        }
+        if (tag.name == "br") {
+            emitBreak();
+            continue;
+        }
+        CharFormat next = current;
+        bool known = true;
+        if (tag.name == "b")
+            next.bold = true;
+        else if (tag.name == "i")
+            next.italic = true;
+        else if (tag.name == "u")
+            next.underline = true;
+        else if (tag.name == "font") {
+            if (tag.has("face")) next.font = tag.attr("face");
+            if (tag.has("size")) {
+                std::string s = tag.attr("size");
+                double v = number(s, next.size);
+                next.size = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? next.size + v : v;
+                if (next.size < 1) next.size = 1;
+            }
+            if (tag.has("color")) {
+                std::string c = tag.attr("color");
+                if (!c.empty() && c[0] == '#')
+                    c = c.substr(1);
+                else if (c.starts_with("0x") || c.starts_with("0X"))
+                    c = c.substr(2);
+                next.color = uint32_t(std::strtoul(c.c_str(), nullptr, 16)) & 0xFFFFFF;
+            }
+            if (tag.has("letterspacing")) next.letterSpacing = number(tag.attr("letterspacing"), 0);
+            if (tag.has("kerning")) next.kerning = number(tag.attr("kerning"), 0) != 0;
+        } else if (tag.name == "a") {
+            next.url = tag.attr("href");
+            next.target = tag.attr("target");
+        } else if (tag.name == "p") {
+            if (!out.text.empty() && out.text.back() != '\r') pendingBreak = true;
+            if (tag.has("align"))
+                if (auto a = parseAlign(tag.attr("align"))) next.align = *a;
+        } else if (tag.name == "textformat") {
+            if (tag.has("leftmargin")) next.leftMargin = number(tag.attr("leftmargin"), 0);
+            if (tag.has("rightmargin")) next.rightMargin = number(tag.attr("rightmargin"), 0);
+            if (tag.has("indent")) next.indent = number(tag.attr("indent"), 0);
+            if (tag.has("leading")) next.leading = number(tag.attr("leading"), 0);
+        } else if (tag.name == "li") {
+            if (!out.text.empty() && out.text.back() != '\r') pendingBreak = true;
+        } else {
+            known = tag.name == "span" || tag.name == "img" || tag.name == "ul";
+        }
+        if (!known || selfClosing) continue;
+        stack.push_back({tag.name, current});
+        current = next;
+    }
+    return out;
+}
+
+namespace {
+
+void appendEscaped(std::string& out, std::string_view s) {
+    for (char c : s) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+std::string upperAlign(TextAlign a) {
+    std::string s = alignName(a);
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+std::string toHtml(const StyledText& t) {
+    std::string out;
+    std::u32string cps = decodeUtf8(t.text);
+    auto formatAt = [&](size_t i) -> const CharFormat* {
+        for (const FormatRun& r : t.runs)
+            if (i >= r.begin && i < r.end) return &r.format;
+        return t.runs.empty() ? nullptr : &t.runs.back().format;
+    };
+    static const CharFormat fallback;
+    size_t i = 0;
+    do {
+        // One paragraph: [i, j) without its separator.
+        size_t j = i;
+        while (j < cps.size() && cps[j] != U'\r')
+            ++j;
+        const CharFormat* pf = formatAt(i);
+        if (!pf) pf = &fallback;
+        out += "<P ALIGN=\"" + upperAlign(pf->align) + "\">";
+        size_t k = i;
+        while (k < j || (k == i && j == i)) {
+            const CharFormat* f = formatAt(k);
+            if (!f) f = &fallback;
+            size_t e = k;
+            while (e < j && formatAt(e) == f)
+                ++e;
+            char color[8];
+            std::snprintf(color, sizeof color, "%06X", unsigned(f->color & 0xFFFFFF));
+            out += "<FONT FACE=\"";
+            appendEscaped(out, f->font);
+            out += "\" SIZE=\"" + numberToString(f->size) + "\" COLOR=\"#" + color + "\" LETTERSPACING=\"" +
+                   numberToString(f->letterSpacing) + "\" KERNING=\"" + (f->kerning ? "1" : "0") + "\">";
+            if (!f->url.empty()) {
+                out += "<A HREF=\"";
+                appendEscaped(out, f->url);
+                out += "\" TARGET=\"";
+                appendEscaped(out, f->target);
+                out += "\">";
+            }
+            if (f->bold) out += "<B>";
+            if (f->italic) out += "<I>";
+            if (f->underline) out += "<U>";
+            appendEscaped(out, encodeUtf8(std::u32string_view(cps).substr(k, e - k)));
+            if (f->underline) out += "</U>";
+            if (f->italic) out += "</I>";
+            if (f->bold) out += "</B>";
+            if (!f->url.empty()) out += "</A>";
+            out += "</FONT>";
+            if (e == k) break;
+            k = e;
+        }
+        out += "</P>";
+        i = j + 1;
+    } while (i <= cps.size() && i - 1 < cps.size());
+    return out;
+}
+
+} // namespace rt::text
