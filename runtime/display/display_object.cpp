@@ -382,6 +382,11 @@ bool DisplayObject::hitTestObjectValue(Value other) const {
     return o && hitTestObject(*o);
 }
 Value DisplayObject::transformValue() const {
+    Value t = Value::map();
+    t.set("matrix", matrixToValue(matrix()));
+    return t;
+}
+Value DisplayObject::matrixValue() const {
     return matrixToValue(matrix());
 }
 void DisplayObject::setTransformValue(Value v) {
@@ -409,7 +414,7 @@ VORNA_DEFINE_CLASS(DisplayObject, "vorna.display.DisplayObject") {
         .accessor("cacheAsBitmap", &DisplayObject::cacheAsBitmap, &DisplayObject::setCacheAsBitmap)
         .accessor("scale9Grid", &DisplayObject::scale9GridValue, &DisplayObject::setScale9GridValue)
         .accessor("transform", &DisplayObject::transformValue, &DisplayObject::setTransformValue)
-        .accessor("matrix", &DisplayObject::transformValue, &DisplayObject::setTransformValue)
+        .accessor("matrix", &DisplayObject::matrixValue, &DisplayObject::setTransformValue)
         .method("getBounds", &DisplayObject::getBoundsValue)
         .method("getRect", &DisplayObject::getRectValue)
         .method("localToGlobal", &DisplayObject::localToGlobalValue)

@@ -170,7 +170,8 @@ private:
     Value localToGlobalValue(Value p) const;
     Value globalToLocalValue(Value p) const;
     bool hitTestObjectValue(Value other) const;
-    Value transformValue() const;
+    Value transformValue() const; // {matrix: {a, b, c, d, tx, ty}}
+    Value matrixValue() const;
     void setTransformValue(Value v);
 
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0;

@@ -241,6 +241,14 @@ TEST(DisplayStage, ScaleModesResizeFramesAndSoftKeyboard) {
     EXPECT_EQ(acts, 1);
     EXPECT_EQ(deacts, 1);
     EXPECT_TRUE(st.softKeyboardRect().isEmpty());
+
+    // Activation reaches every listening display object, on the list or off it.
+    int deactivated = 0;
+    off->addEventListener("deactivate", [&](rt::Event&) { ++deactivated; });
+    st.setActive(false);
+    st.setActive(false);
+    EXPECT_EQ(deactivated, 1);
+    EXPECT_FALSE(st.active());
     loop.reset();
     loop.useVirtualClock(false);
 }
