@@ -9,6 +9,7 @@
 #include "runtime/display/sprite.h"
 #include "runtime/display/stage.h"
 #include "runtime/render/renderer.h"
+#include "runtime/render/stage_renderer.h"
 #include "runtime/text/text_field.h"
 
 #include <benchmark/benchmark.h>
@@ -104,6 +105,24 @@ void BM_RenderStageGlowChanging(benchmark::State& state) {
     cairo_surface_destroy(target);
 }
 BENCHMARK(BM_RenderStageGlowChanging)->Unit(benchmark::kMillisecond);
+
+// Frames as a backend draws them: one rectangle moves, only its old and new areas are redrawn.
+void BM_RenderStageDamageOnly(benchmark::State& state) {
+    bench::Scene scene = bench::makeScene(int(state.range(0)));
+    rt::Stage stage(bench::kWidth, bench::kHeight);
+    auto root = buildTree(scene);
+    stage.addChild(root);
+    rt::render::StageRenderer renderer;
+    renderer.render(stage);
+    auto nudged = std::static_pointer_cast<rt::Sprite>(root->getChildAt(5))->getChildAt(0);
+    int i = 0;
+    for (auto _ : state) {
+        nudged->setX(double(i++ % 2));
+        benchmark::DoNotOptimize(renderer.render(stage));
+    }
+    state.counters["objects"] = double(scene.objectCount());
+}
+BENCHMARK(BM_RenderStageDamageOnly)->Arg(300)->Arg(1200)->Unit(benchmark::kMillisecond);
 
 // A display drawn at its origin into 2000 x 2000 bitmap data, then the bounds of what is not transparent.
 void BM_DrawInto2000AndColorBounds(benchmark::State& state) {

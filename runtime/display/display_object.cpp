@@ -64,6 +64,7 @@ void DisplayObject::touchPlacement() {
 
 void DisplayObject::touch() {
     uint64_t v = nextRenderVersion();
+    ownVersion_ = v;
     for (DisplayObject* o = this; o; o = o->parent_)
         o->renderVersion_ = o->contentVersion_ = v;
     touchMaskOwners(v);

@@ -132,6 +132,10 @@ public:
     // The same without the object's own placement (position, scale, rotation, alpha,
     // visibility): what a cached picture of the subtree in local space depends on.
     uint64_t contentVersion() const { return contentVersion_; }
+    // Changes of this object's own drawing, effects or child list (not of its descendants).
+    uint64_t ownVersion() const { return ownVersion_; }
+    // Unique for the life of the process.
+    uint64_t serial() const { return serial_; }
 
     EventDispatcher* propagationParent() const override;
 
@@ -189,6 +193,7 @@ private:
     std::optional<RectF> scale9Grid_;
     uint64_t renderVersion_ = 0;
     uint64_t contentVersion_ = 0;
+    uint64_t ownVersion_ = 0;
     uint64_t serial_ = 0;
     // Subtree bounds (with and without strokes) as of a render version.
     mutable uint64_t boundsVersion_[2] = {0, 0};
