@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -232,6 +233,16 @@ TEST_F(ModulesLoader, StoredFormsWrittenByModpackReadBackToTheContainer) {
     auto form = rt::readMd5HeaderForm(headed, rt::md5NameOf(hello));
     ASSERT_TRUE(form);
     EXPECT_EQ(form->body, hello);
+
+    // modpack undoes both forms itself too.
+    for (const char* form : {"hello.scrambled.vmod", "hello.md5header.vmod"}) {
+        std::string back = modtest::testModule(std::string(form) + ".back");
+        std::string cmd = std::string(VORNA_BINARY_DIR) + "/tools/modpack --read " +
+                          modtest::testModule(form) + " --output " + back;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        EXPECT_EQ(modtest::readFile(back), hello) << form;
+        std::remove(back.c_str());
+    }
 
     Host host;
     host.load(*rt::readModuleBytes(scrambled));
