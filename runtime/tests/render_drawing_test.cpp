@@ -172,3 +172,35 @@ TEST(RenderDrawing, FilterKinds) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RenderDrawing, NineSliceGridKeepsCornersWhileScaling) {
+    auto make = [] {
+        auto s = std::make_shared<rt::Sprite>();
+        s->graphics().beginFill(0x000000);
+        s->graphics().drawRoundRect(0, 0, 100, 50, 20); // corner radius 10
+        s->setScaleX(3);
+        return s;
+    };
+    auto plain = make(), sliced = make();
+    sliced->setScale9Grid(rt::RectF{20, 20, 60, 10});
+    auto root = std::make_shared<rt::Sprite>();
+    root->addChild(plain);
+    root->addChild(sliced);
+    sliced->setY(60);
+    auto bd = std::make_shared<rt::BitmapData>(320, 120, true, 0);
+    bd->draw(*root);
+    // 12 pixels in, a plainly scaled corner is still curving away; the sliced corner is 10 pixels wide.
+    EXPECT_LT(alphaOf(bd->getPixel32(12, 0)), 0x20u);
+    EXPECT_EQ(bd->getPixel32(15, 60), 0xFF000000u);
+    EXPECT_EQ(bd->getPixel32(1, 61), 0u);
+    // Both reach the same scaled width.
+    EXPECT_EQ(bd->getPixel32(295, 85), 0xFF000000u);
+    EXPECT_EQ(bd->getPixel32(301, 85), 0u);
+    EXPECT_EQ(bd->getPixel32(298, 61), 0u);          // the far corner keeps its curve
+    EXPECT_EQ(bd->getPixel32(150, 60), 0xFF000000u); // the top edge stretches
+    EXPECT_DOUBLE_EQ(sliced->width(), 300);
+}
+
+} // namespace
