@@ -1,0 +1,117 @@
+// The queue's own cost per request, the version table of 100,000 entries, and a stored
+// copy of 100 KB answered by the local file store.
+#include "loader/LoaderManagerII.h"
+#include "loader/LoaderSavingManager.h"
+#include "loader/Md5Versions.h"
+#include "loader/VersionTable.h"
+#include "loaderii/ByteFetcher.h"
+#include "runtime/io/files.h"
+#include "runtime/loop/event_loop.h"
+#include "runtime/util/zlib.h"
+#include "ui/ComponentSetting.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// Fetches that never answer: every lane stays busy and every request waits.
+class SilentFetcher : public loaderii::ByteFetcher {
+public:
+    void fetch(const std::string&, const std::string&, rt::HttpVariablesPtr,
+               loaderii::FetchHandlers h) override {
+        handlers_ = std::move(h);
+    }
+    void close() override { handlers_ = {}; }
+
+private:
+    loaderii::FetchHandlers handlers_;
+};
+
+// N requests queued behind busy lanes, then the queue drained by clearing: the cost of
+// insertion in order and of removal.
+void QueueInsertWhileLanesBusy(benchmark::State& state) {
+    loaderii::ByteFetcher::setFactory([] { return std::make_unique<SilentFetcher>(); });
+    loader::LoaderSavingManager::OPEN_SHARED = false;
+    const int n = int(state.range(0));
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i)
+        names.push_back("f/" + std::to_string(i) + ".bin");
+    for (auto _ : state) {
+        loader::LoaderManagerII::resetForTests();
+        auto& q = loader::LoaderManagerII::instance();
+        for (int i = 0; i < n; ++i)
+            q.load(names[i], loader::LoaderInfo::BYTE_LOADER, 4 + (i % 5), {});
+        q.clearLoaderInfoBypriority(4);
+        benchmark::DoNotOptimize(q.waitingCount());
+    }
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+    loader::LoaderManagerII::resetForTests();
+    loaderii::ByteFetcher::setFactory(nullptr);
+}
+BENCHMARK(QueueInsertWhileLanesBusy)
+    ->RangeMultiplier(4)
+    ->Range(500, 32000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+std::vector<uint8_t> versionTable(size_t n) {
+    std::string xml = "<root><version>";
+    xml.reserve(n * 80);
+    for (size_t i = 0; i < n; ++i)
+        xml += "<Item name=\"res\\ui\\panel" + std::to_string(i) + ".png\" md5=\"" +
+               std::to_string(10000000 + i) + "\" size=\"" + std::to_string(1000 + i) + "\"/>";
+    xml += "</version></root>";
+    auto once =
+        rt::zlibCompress(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
+    return rt::zlibCompress(once);
+}
+
+// Both inflations, parsing and entering every entry into the version map.
+void VersionTable100k(benchmark::State& state) {
+    auto table = versionTable(100000);
+    ui::ComponentSetting::RESOURCE_PATH = "http://cdn.test/resource/";
+    for (auto _ : state) {
+        state.PauseTiming();
+        ui::ComponentSetting::md5Dic.clear();
+        state.ResumeTiming();
+        auto entries = loader::readVersionTable(table);
+        for (const auto& e : entries)
+            ui::ComponentSetting::md5Dic[ui::ComponentSetting::versionKey(e.name)] =
+                std::make_shared<ui::FileVo>(e.md5, e.size);
+        benchmark::DoNotOptimize(ui::ComponentSetting::md5Dic.size());
+    }
+    ui::ComponentSetting::md5Dic.clear();
+}
+BENCHMARK(VersionTable100k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A stored copy of 100 KB in the runtime's stores on disk, asked for as the queue does.
+void StoredCopy100KB(benchmark::State& state) {
+    auto dir = std::filesystem::temp_directory_path() / ("vorna-bench-store-" + std::to_string(::getpid()));
+    rt::AppDirectories::instance().setStorage(dir);
+    auto& loop = rt::EventLoop::instance();
+    loop.useVirtualClock(true);
+    loader::LoaderSavingManager::resetForTests();
+    loader::LoaderSavingManager::setup();
+    loader::LoaderSavingManager::checkCloseShardObject();
+    auto body = std::make_shared<rt::ByteArray>(std::vector<uint8_t>(100 * 1024, 7));
+    const std::string address = "http://cdn.test/resource/ui/big.png";
+    loader::LoaderSavingManager::cacheFile(address, body, "1a2b3c4d");
+    loader::LoaderSavingManager::saveFilesToLocal();
+    loop.advance(500);
+    for (auto _ : state) {
+        auto copy = loader::LoaderSavingManager::loadCachedFile(address, "1a2b3c4d");
+        if (!copy || copy->length() != body->length()) state.SkipWithError("no stored copy");
+        benchmark::DoNotOptimize(copy);
+    }
+    loader::LoaderSavingManager::resetForTests();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(StoredCopy100KB)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,448 @@
+#include "loader/LoaderManagerII.h"
+
+#include "loader/DisplayLoader.h"
+#include "loader/DomainResourceLoad.h"
+#include "loader/LoaderSavingManager.h"
+#include "loader/ModuleLoader.h"
+#include "loader/data/LoaderPriority.h"
+#include "runtime/events/error_scope.h"
+#include "runtime/loop/event_loop.h"
+#include "runtime/util/byte_array.h"
+#include "runtime/util/random.h"
+#include "runtime/util/text.h"
+#include "runtime/util/zlib.h"
+#include "ui/ComponentSetting.h"
+
+#include <algorithm>
+
+namespace loader {
+
+using loaderii::BaseLoaderII;
+using loaderii::LoaderEventII;
+using ui::ComponentSetting;
+
+namespace {
+
+std::shared_ptr<LoaderManagerII>& slot() {
+    static std::shared_ptr<LoaderManagerII> s;
+    return s;
+}
+
+// Calls of requesters run guarded: one that throws becomes an uncaught error and the
+// queue goes on with the others.
+void callGuarded(const rt::Value& fn, std::initializer_list<rt::Value> args) {
+    if (!fn.isFunction()) return;
+    rt::runGuarded(nullptr, [&] { fn.call(args); });
+}
+
+struct Flag {
+    bool& f;
+    explicit Flag(bool& f) : f(f) { f = true; }
+    ~Flag() { f = false; }
+};
+
+} // namespace
+
+LoaderManagerII& LoaderManagerII::instance() {
+    return *instancePtr();
+}
+
+std::shared_ptr<LoaderManagerII> LoaderManagerII::instancePtr() {
+    auto& s = slot();
+    if (!s) s = std::make_shared<LoaderManagerII>();
+    return s;
+}
+
+void LoaderManagerII::resetForTests() {
+    slot().reset();
+}
+
+LoaderManagerII::LoaderManagerII() {
+    auto wire = [this](const loaderii::BaseLoaderIIPtr& lane) {
+        listeners_ += lane->addEventListener(LoaderEventII::COMPLETE, [this](rt::Event& e) {
+            if (auto* le = dynamic_cast<LoaderEventII*>(&e)) onLaneComplete(*le);
+        });
+        listeners_ += lane->addEventListener(LoaderEventII::PROGRESS, [this](rt::Event& e) {
+            if (auto* le = dynamic_cast<LoaderEventII*>(&e)) onLaneProgress(*le);
+        });
+    };
+    for (auto& lane : loaderQueue_) {
+        lane = std::make_shared<BaseLoaderII>();
+        wire(lane);
+    }
+    imdLoader_ = std::make_shared<BaseLoaderII>();
+    wire(imdLoader_);
+    sizePrefixed_.insert(ComponentSetting::templatePath());
+}
+
+LoaderManagerII::~LoaderManagerII() {
+    listeners_.clear();
+    forEachLane([](BaseLoaderII& lane) { lane.reset(); });
+    for (auto& [k, entry] : tempDic_)
+        entry.second->dispose();
+}
+
+rt::Value LoaderManagerII::completeCall(CompleteCall f) {
+    return rt::Value::function("callBack", [f = std::move(f)](rt::Args a) -> rt::Value {
+        f(a.size() > 0 ? a[0].as<LoaderInfo>() : nullptr, a.size() > 1 ? a[1] : rt::Value());
+        return rt::Value();
+    });
+}
+
+rt::Value LoaderManagerII::progressCall(ProgressCall f) {
+    return rt::Value::function("progress", [f = std::move(f)](rt::Args a) -> rt::Value {
+        f(a.size() > 0 ? a[0].as<LoaderInfo>() : nullptr);
+        return rt::Value();
+    });
+}
+
+void LoaderManagerII::load(const std::string& address, int type, int priority, rt::Value callBack,
+                           rt::Value progress, rt::Value errorFun, rt::Value args,
+                           rt::HttpVariablesPtr urlArgs, const std::string& method, bool reload,
+                           bool canClearWhenSetScene) {
+    if (address.empty()) return;
+    auto keep = instancePtr();
+    filterLoaded();
+    std::string lowered = rt::toLower(address);
+    auto info = std::make_shared<LoaderInfo>();
+    info->url = ComponentSetting::getMD5FilePathByUrl(lowered);
+    if (reload) loadedInfo_.erase(info->url);
+    info->type = type;
+    info->priority = priority;
+    info->callBack = std::move(callBack);
+    info->progress = std::move(progress);
+    info->errorFun = std::move(errorFun);
+    info->args = std::move(args);
+    info->urlArgs = std::move(urlArgs);
+    info->method = method;
+    info->canClearWhenSetScene = canClearWhenSetScene;
+    if (sizePrefixed_.count(info->url)) info->oneselfSize = true;
+
+    if (notExist.count(lowered) || (type == LoaderInfo::MODULE_LOADER && moduleSet_.count(lowered)) ||
+        (type == LoaderInfo::DOMAIN_RESOURCE_LOADER && DomainResourceLoad::hasDomainResource(lowered))) {
+        baseLoadedComplete(info, rt::Value(nullptr));
+        return;
+    }
+    if (info->urlArgs && !info->urlArgs->variable("rnd").isUndefined()) loadedInfo_.erase(info->url);
+    if (loadedInfo_.count(info->url)) {
+        auto bytes = LoaderSavingManager::loadCachedFile(info->url, ComponentSetting::getUrlMd5(info->url));
+        if (bytes && bytes->length() > 0) {
+            baseLoadedComplete(info, rt::Value(bytes));
+            return;
+        }
+        loadedInfo_.erase(info->url);
+    }
+    addInfo(info);
+}
+
+rt::Value LoaderManagerII::loadByName(rt::Args a) {
+    auto at = [&](size_t i) { return i < a.size() ? a[i] : rt::Value(); };
+    load(at(0).toString(), at(1).toInt(), at(2).toInt(), at(3), at(4), at(5), at(6),
+         at(7).as<rt::HttpVariables>(), at(8).isNullish() ? "GET" : at(8).toString(), at(9).toBool(),
+         at(10).isUndefined() ? true : at(10).toBool());
+    return rt::Value();
+}
+
+void LoaderManagerII::markLoaded(const std::string& url) {
+    loadedInfo_.insert(url);
+    if (loaderList_.hasUrl(url) || imdLoaderList_.hasUrl(url)) sweepCandidates_.insert(url);
+}
+
+void LoaderManagerII::filterLoaded() {
+    if (sweepCandidates_.empty()) return;
+    struct Item {
+        int queue; // 0 ordinary, 1 immediate
+        WaitingQueue::Key key;
+        LoaderInfoPtr info;
+    };
+    std::vector<Item> items;
+    for (const auto& url : sweepCandidates_) {
+        if (!loadedInfo_.count(url)) continue;
+        for (auto& [k, i] : loaderList_.withUrl(url))
+            items.push_back({0, k, i});
+        for (auto& [k, i] : imdLoaderList_.withUrl(url))
+            items.push_back({1, k, i});
+    }
+    sweepCandidates_.clear();
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.queue != b.queue ? a.queue < b.queue : a.key < b.key;
+    });
+    for (auto& it : items) {
+        WaitingQueue& q = it.queue == 0 ? loaderList_ : imdLoaderList_;
+        if (!q.contains(it.info.get()) || !loadedInfo_.count(it.info->url)) continue;
+        auto bytes =
+            LoaderSavingManager::loadCachedFile(it.info->url, ComponentSetting::getUrlMd5(it.info->url));
+        if (bytes && bytes->length() > 0) {
+            q.remove(it.info.get());
+            baseLoadedComplete(it.info, rt::Value(bytes));
+        } else {
+            loadedInfo_.erase(it.info->url);
+        }
+    }
+}
+
+void LoaderManagerII::addInfo(const LoaderInfoPtr& info) {
+    if (loaderList_.contains(info.get()) || imdLoaderList_.contains(info.get())) return;
+    if (LoaderPriority::isImidiatyLoader(*info))
+        imdLoaderList_.insert(info);
+    else
+        loaderList_.insert(info);
+    if (loadedInfo_.count(info->url)) sweepCandidates_.insert(info->url);
+    loadNext();
+}
+
+BaseLoaderII* LoaderManagerII::getLoader(const LoaderInfo& candidate) const {
+    if (imdLoader_->isLoading()) return nullptr;
+    for (const auto& lane : loaderQueue_) {
+        auto info = lane->info();
+        if (lane->isLoading() && info && LoaderPriority::isMonopolizeLoader(*info) &&
+            info->priority > candidate.priority)
+            return nullptr;
+    }
+    if (LoaderPriority::isImidiatyLoader(candidate)) return imdLoader_.get();
+    for (const auto& lane : loaderQueue_)
+        if (!lane->isLoading()) return lane.get();
+    return nullptr;
+}
+
+void LoaderManagerII::loadNext() {
+    if (inLoadNext_) {
+        // Asked again from a call back made below: the loop takes it.
+        loadNextAgain_ = true;
+        return;
+    }
+    auto keep = instancePtr();
+    Flag running(inLoadNext_);
+    do {
+        loadNextAgain_ = false;
+        bool immediate = !imdLoaderList_.empty();
+        LoaderInfoPtr candidate = immediate ? imdLoaderList_.head() : loaderList_.head();
+        if (!candidate) break;
+        BaseLoaderII* lane = getLoader(*candidate);
+        if (!lane) break;
+        (immediate ? imdLoaderList_ : loaderList_).remove(candidate.get());
+        auto bytes =
+            LoaderSavingManager::loadCachedFile(candidate->url, ComponentSetting::getUrlMd5(candidate->url));
+        if (bytes && bytes->length() > 0) {
+            markLoaded(candidate->url);
+            baseLoadedComplete(candidate, rt::Value(bytes));
+            loadNextAgain_ = true;
+            continue;
+        }
+        fixUrlVariables(*candidate);
+        lane->setInfo(candidate);
+        lane->startLoad(candidate->urlMd5, candidate->urlArgs, true, candidate->method);
+    } while (loadNextAgain_);
+}
+
+void LoaderManagerII::fixUrlVariables(LoaderInfo& info) {
+    info.urlMd5 = info.url;
+    std::string m = ComponentSetting::getUrlMd5(info.url);
+    if (!ComponentSetting::hasMd5Name(m)) {
+        if (!info.urlArgs) {
+            info.urlArgs = std::make_shared<rt::HttpVariables>();
+            if (info.isTextType()) info.urlArgs->setVariable("rnd", rt::randomDouble());
+        }
+        return;
+    }
+    info.md5 = m;
+    info.urlMd5 = ComponentSetting::groupUrl(info.url, m);
+    auto v = verFiles.find(m);
+    if (v != verFiles.end() && !v->second.empty()) {
+        info.urlArgs = std::make_shared<rt::HttpVariables>();
+        info.urlArgs->setVariable(VER_FLAG, v->second);
+    }
+}
+
+bool LoaderManagerII::storable(const LoaderInfo& info) const {
+    if (info.isTextType()) return false;
+    if (info.type < LoaderInfo::BYTE_LOADER || info.type > LoaderInfo::DOMAIN_RESOURCE_LOADER) return false;
+    if (info.url == ComponentSetting::CODE_MD5_FILE_NAME || info.url == ComponentSetting::RES_MD5_FILE_NAME ||
+        info.url == ComponentSetting::getUIConfigZIPPath())
+        return false;
+    if (info.type == LoaderInfo::BYTE_LOADER &&
+        (info.url.ends_with(".maps") || info.url.ends_with(".titles")))
+        return false;
+    return true;
+}
+
+void LoaderManagerII::onLaneComplete(LoaderEventII& e) {
+    auto keep = instancePtr();
+    LoaderInfoPtr info = e.info;
+    if (!info) return;
+    rt::Value data = e.data;
+    if (!notExist.count(info->url)) {
+        if (storable(*info))
+            LoaderSavingManager::cacheFile(info->url, data.bytes(), ComponentSetting::getUrlMd5(info->url));
+        markLoaded(info->url);
+    }
+    baseLoadedComplete(info, data);
+    loadNext();
+}
+
+void LoaderManagerII::onLaneProgress(LoaderEventII& e) {
+    if (e.info) callGuarded(e.info->progress, {rt::Value(e.info)});
+}
+
+void LoaderManagerII::baseLoadedComplete(const LoaderInfoPtr& info, const rt::Value& data) {
+    std::vector<LoaderInfoPtr> delivered{info};
+    if (!info->isTextType()) {
+        for (WaitingQueue* q : {&imdLoaderList_, &loaderList_})
+            for (auto& other : q->withUrlFromTail(info->url))
+                if (other != info && q->remove(other.get())) delivered.push_back(other);
+    }
+    // Every queue is consistent before the first call back.
+    for (auto& d : delivered)
+        loadFramBytes(d, data);
+}
+
+void LoaderManagerII::loadFramBytes(const LoaderInfoPtr& info, const rt::Value& data) {
+    rt::BytesPtr bytes = data.bytes();
+    if (bytes && bytes->length() == 0) bytes = nullptr;
+    if (!bytes) return completeCall(info, rt::Value(nullptr));
+    switch (info->type) {
+    case LoaderInfo::BYTE_LOADER:
+    case LoaderInfo::TEXT_LOADER:
+        bytes->setPosition(0);
+        return completeCall(info, rt::Value(bytes));
+    case LoaderInfo::COMPRESS_TEXT_LOADER: {
+        rt::Value text(nullptr);
+        try {
+            // Inflated into a new buffer: the fetched one may be shared.
+            rt::ByteArray inflated(rt::zlibInflate(bytes->bytes()));
+            text = rt::Value(inflated.toString());
+        } catch (const std::exception&) {
+        }
+        return completeCall(info, text);
+    }
+    case LoaderInfo::UN_COMPRESS_TEXT_LOADER:
+        return completeCall(info, rt::Value(bytes->toString()));
+    case LoaderInfo::DISPLAY_LOADER:
+    case LoaderInfo::MODULE_LOADER:
+    case LoaderInfo::DOMAIN_RESOURCE_LOADER: {
+        std::shared_ptr<ContentLoader> content;
+        if (info->type == LoaderInfo::DISPLAY_LOADER)
+            content = std::make_shared<DisplayLoader>();
+        else if (info->type == LoaderInfo::MODULE_LOADER)
+            content = std::make_shared<ModuleLoader>();
+        else
+            content = std::make_shared<DomainResourceLoad>();
+        tempDic_[info.get()] = {info, content};
+        std::weak_ptr<LoaderManagerII> self = instancePtr();
+        content->addEventListener(LoaderEventII::COMPLETE, [self, info, content](rt::Event& e) {
+            auto manager = self.lock();
+            if (!manager) return;
+            rt::Value result = static_cast<LoaderEventII&>(e).data;
+            manager->tempDic_.erase(info.get());
+            // Disposed after this dispatch: the content loader is still sending.
+            rt::EventLoop::instance().post([content] { content->dispose(); });
+            manager->completeCall(info, result);
+        });
+        bytes->setPosition(0);
+        content->loadFromBytes(bytes, info);
+        return;
+    }
+    default:
+        return completeCall(info, rt::Value(nullptr));
+    }
+}
+
+void LoaderManagerII::completeCall(const LoaderInfoPtr& info, const rt::Value& content) {
+    rt::Value cb = info->callBack;
+    callGuarded(cb, {rt::Value(info), content});
+    if (info->type == LoaderInfo::MODULE_LOADER && moduleSet_.insert(info->url).second)
+        moduleList_.push_back(info->url);
+    info->callBack = rt::Value();
+    info->args = rt::Value();
+}
+
+bool LoaderManagerII::hasPrority(int priority) const {
+    return loaderList_.anyWithPriority(priority) || imdLoaderList_.anyWithPriority(priority);
+}
+
+void LoaderManagerII::forEachLane(const std::function<void(BaseLoaderII&)>& f) const {
+    f(*imdLoader_);
+    for (const auto& lane : loaderQueue_)
+        f(*lane);
+}
+
+void LoaderManagerII::clearWaiting(const std::function<bool(const LoaderInfo&)>& rule) {
+    std::string lastDropped;
+    bool dropped = false;
+    for (WaitingQueue* q : {&loaderList_, &imdLoaderList_}) {
+        for (auto& info : q->allFromTail()) {
+            if (!rule(*info)) continue;
+            q->remove(info.get());
+            lastDropped = info->url;
+            dropped = true;
+            info->dispose();
+        }
+    }
+    if (!dropped) return;
+    forEachLane([&](BaseLoaderII& lane) {
+        auto info = lane.info();
+        if (lane.isLoading() && info && info->url == lastDropped) {
+            info->callBack = rt::Value();
+            info->errorFun = rt::Value();
+        }
+    });
+}
+
+void LoaderManagerII::removeCanClearList() {
+    clearWaiting([](const LoaderInfo& i) { return LoaderPriority::isCanClearLoader(i); });
+}
+
+void LoaderManagerII::clearLoaderInfoBypriority(int priority) {
+    clearWaiting([priority](const LoaderInfo& i) { return i.priority == priority; });
+}
+
+void LoaderManagerII::clearLoaderInfoByCompleteFunction(const rt::Value& callBack) {
+    if (!callBack.isFunction()) return;
+    auto strip = [&](LoaderInfo& info) {
+        if (info.callBack.strictEquals(callBack)) {
+            info.callBack = rt::Value();
+            info.errorFun = rt::Value();
+        }
+    };
+    for (auto& [k, entry] : tempDic_)
+        strip(*entry.first);
+    for (WaitingQueue* q : {&loaderList_, &imdLoaderList_}) {
+        for (auto& info : q->allFromTail()) {
+            if (!info->callBack.strictEquals(callBack)) continue;
+            q->remove(info.get());
+            info->dispose();
+        }
+    }
+    forEachLane([&](BaseLoaderII& lane) {
+        if (auto info = lane.info(); info && lane.isLoading()) strip(*info);
+    });
+}
+
+std::string LoaderManagerII::getMd5PathByUrl(const std::string& address) const {
+    std::string m = ComponentSetting::getUrlMd5(address);
+    return ComponentSetting::hasMd5Name(m) ? ComponentSetting::groupUrl(address, m) : address;
+}
+
+} // namespace loader
+
+using loader::LoaderManagerII;
+VORNA_DEFINE_CLASS(LoaderManagerII, "com.brelwick.loader.LoaderManagerII") {
+    cls.methodWithArgs("load", &LoaderManagerII::loadByName)
+        .method("isLoaded", &LoaderManagerII::isLoaded)
+        .method("hasPrority", &LoaderManagerII::hasPrority)
+        .method("removeCanClearList", &LoaderManagerII::removeCanClearList)
+        .method("clearLoaderInfoBypriority", &LoaderManagerII::clearLoaderInfoBypriority)
+        .method("clearLoaderInfoByCompleteFunction", &LoaderManagerII::clearLoaderInfoByCompleteFunction)
+        .method("getMd5PathByUrl", &LoaderManagerII::getMd5PathByUrl)
+        .staticMember("VER_FLAG", LoaderManagerII::VER_FLAG);
+}
+
+namespace {
+// `instance` is made on first use, so it is read through a getter.
+const bool instanceDeclared = [] {
+    const_cast<rt::ClassInfo&>(LoaderManagerII::staticClass()).declareStatic("instance", rt::Value(), [] {
+        return rt::Value(LoaderManagerII::instancePtr());
+    });
+    return true;
+}();
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// Fetches the two version tables through the load queue and fills the version map:
+// the code table at once, the resource table in time slices over frames.
+#include "loader/VersionTable.h"
+#include "loader/data/LoaderInfo.h"
+#include "runtime/core/class_builder.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Md5Versions : public rt::Object {
+    VORNA_OBJECT(Md5Versions, rt::Object)
+public:
+    static constexpr size_t BATCH_SIZE = 100;
+    static constexpr size_t MAX_BATCHES = 100;
+    static constexpr double TIME_BUDGET_MS = 40;
+
+    // Starts the work; `complete` takes no arguments, `progress` the LoaderInfo of the
+    // table being fetched.
+    static std::shared_ptr<Md5Versions> create(rt::Value complete, rt::Value progress = {});
+    Md5Versions(rt::Value complete, rt::Value progress);
+    ~Md5Versions() override;
+
+    size_t entered() const { return entered_; }
+    size_t remaining() const { return pending_.size() - next_; }
+    int slices() const { return slices_; }
+
+    // The clock that times slices (milliseconds); tests replace it.
+    static std::function<double()>& sliceClock();
+
+private:
+    void start();
+    rt::Value progressRelay();
+    void onCodeTable(const rt::Value& content);
+    void onResTable(const rt::Value& content);
+    void slice();
+    void finish();
+    static void enter(const loader::VersionEntry& e);
+
+    rt::Value complete_;
+    rt::Value progress_;
+    std::vector<loader::VersionEntry> pending_;
+    size_t next_ = 0;
+    size_t entered_ = 0;
+    int slices_ = 0;
+    uint64_t frameCallback_ = 0;
+    std::shared_ptr<Md5Versions> self_; // alive until the completion
+};

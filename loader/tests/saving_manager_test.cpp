@@ -1,0 +1,325 @@
+#include "loader/KeyValueBackend.h"
+#include "loader/LoaderSavingManager.h"
+#include "runtime/io/files.h"
+#include "runtime/loop/event_loop.h"
+#include "runtime/util/byte_array.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+using loader::LoaderSavingManager;
+using Store = loader::MemoryKeyValueBackend::Store;
+
+namespace {
+
+rt::BytesPtr bytesOf(std::string_view s) {
+    return std::make_shared<rt::ByteArray>(s);
+}
+
+class SavingManager : public ::testing::Test {
+protected:
+    std::shared_ptr<loader::MemoryKeyValueBackend> backend =
+        std::make_shared<loader::MemoryKeyValueBackend>();
+    rt::EventLoop& loop = rt::EventLoop::instance();
+
+    void SetUp() override {
+        loop.useVirtualClock(true);
+        loop.reset();
+        loader::KeyValueBackend::setCurrent(backend);
+        LoaderSavingManager::resetForTests();
+    }
+    void TearDown() override {
+        LoaderSavingManager::resetForTests();
+        loop.reset();
+        loader::KeyValueBackend::setCurrent(nullptr);
+    }
+    std::shared_ptr<Store> indexStore() { return backend->find(LoaderSavingManager::INDEX_STORE_NAME); }
+    // A device that has run before: an index exists, so files are accepted at once.
+    void startWithIndex(rt::MapPtr index = std::make_shared<rt::ValueMap>()) {
+        backend->getLocal(LoaderSavingManager::INDEX_STORE_NAME, "/")->setData("data", index);
+        LoaderSavingManager::setup();
+        ASSERT_TRUE(LoaderSavingManager::cacheAble());
+    }
+    void runFrames(int n) { loop.advance(n * 1000.0 / loop.frameRate()); }
+};
+
+} // namespace
+
+TEST(SavingManagerRules, RuntimeVersionSwitchesTheStoreOff) {
+    struct Case {
+        const char* version;
+        bool open;
+    } cases[] = {{"LNX 21,0,0,1", false},  {"WIN 21,2", false}, {"21,0", false},
+                 {"AND 32,0,0,182", true}, {"LNX 210,0", true}, {"garbage", true}};
+    for (const auto& c : cases) {
+        LoaderSavingManager::checkOpen_shared(c.version);
+        EXPECT_EQ(LoaderSavingManager::OPEN_SHARED, c.open) << c.version;
+    }
+    LoaderSavingManager::OPEN_SHARED = true;
+}
+
+TEST(SavingManagerRules, FileKeys) {
+    struct Case {
+        const char* address;
+        const char* key;
+    } cases[] = {
+        {"http://cdn.site:8080/res/a.png?v=1", "res-a-png"},
+        {"http://cdn.site:8080/res/a.png", "res-a-png"},
+        {"HTTP://Cdn.Site/res/a.png", "res-a-png"},
+        {"https://cdn.site/res/a.png", "https---cdn-site-res-a-png"},
+        {"ui/tr/xml.png", "ui-tr-xml-png"},
+        {"x|y:z", "x-y-z"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoaderSavingManager::getPath(c.address), c.key) << c.address;
+}
+
+TEST_F(SavingManager, CopyUnderAnOlderNameIsForgottenAndTheNewOneStored) {
+    auto index = std::make_shared<rt::ValueMap>();
+    index->set("res-a-png", "aaaaaaaa");
+    index->set("version", 4);
+    backend->getLocal("res-a-png", "/")->setData("data", bytesOf("old"));
+    startWithIndex(index);
+    EXPECT_EQ(LoaderSavingManager::updateVersion(), 4);
+
+    auto hit = LoaderSavingManager::loadCachedFile("http://h/res/a.png?x", "aaaaaaaa");
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->toString(), "old");
+
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", "bbbbbbbb"), nullptr);
+    EXPECT_FALSE(LoaderSavingManager::checkIsCached("http://h/res/a.png"));
+
+    LoaderSavingManager::cacheFile("http://h/res/a.png", bytesOf("new"), "bbbbbbbb");
+    // Answered from memory before it is written.
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", "bbbbbbbb")->toString(), "new");
+    LoaderSavingManager::saveFilesToLocal();
+    runFrames(2);
+    EXPECT_FALSE(LoaderSavingManager::saving());
+    EXPECT_EQ(LoaderSavingManager::index()->get("res-a-png").toString(), "bbbbbbbb");
+    EXPECT_EQ(backend->find("res-a-png")->data("data").bytes()->toString(), "new");
+}
+
+TEST_F(SavingManager, StoredCopiesAreNotReplacedAndEmptyFilesNotTaken) {
+    startWithIndex();
+    LoaderSavingManager::cacheFile("a.png", bytesOf(""), "m");
+    LoaderSavingManager::cacheFile("a.png", nullptr, "m");
+    EXPECT_EQ(LoaderSavingManager::pendingCount(), 0u);
+    LoaderSavingManager::cacheFile("a.png", bytesOf("1"), "m");
+    LoaderSavingManager::cacheFile("a.png", bytesOf("2"), "m");
+    EXPECT_EQ(LoaderSavingManager::pendingCount(), 1u);
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("a.png", "m")->toString(), "1");
+}
+
+TEST_F(SavingManager, FirstRunAcceptsFilesOnlyAfterASuccessfulFlush) {
+    LoaderSavingManager::setup();
+    EXPECT_TRUE(LoaderSavingManager::hasIndex());
+    EXPECT_FALSE(LoaderSavingManager::cacheAble());
+    LoaderSavingManager::cacheFile("a.png", bytesOf("1"), "m");
+    EXPECT_EQ(LoaderSavingManager::pendingCount(), 0u);
+    EXPECT_EQ(LoaderSavingManager::checkCloseShardObject(), 2);
+    EXPECT_TRUE(LoaderSavingManager::cacheAble());
+    indexStore()->pendingFlushes = 1;
+    std::vector<std::string> sent;
+    auto h = LoaderSavingManager::eventDispatcher().addEventListener(
+        LoaderSavingManager::SO_OPEN, [&](rt::Event& e) { sent.push_back(e.type()); });
+    EXPECT_EQ(LoaderSavingManager::checkCloseShardObject(), 1);
+    indexStore()->throwingFlushes = 1;
+    auto h2 = LoaderSavingManager::eventDispatcher().addEventListener(
+        LoaderSavingManager::SO_FAILED, [&](rt::Event& e) { sent.push_back(e.type()); });
+    EXPECT_EQ(LoaderSavingManager::checkCloseShardObject(), 0);
+    EXPECT_EQ(sent, (std::vector<std::string>{LoaderSavingManager::SO_OPEN, LoaderSavingManager::SO_FAILED}));
+    h.remove();
+    h2.remove();
+}
+
+TEST_F(SavingManager, AnIndexThatIsNotWhatWasWrittenIsNotTrusted) {
+    // Not a map at all: a new index is started.
+    backend->getLocal(LoaderSavingManager::INDEX_STORE_NAME, "/")->setData("data", "garbage");
+    LoaderSavingManager::setup();
+    ASSERT_TRUE(LoaderSavingManager::hasIndex());
+    EXPECT_EQ(LoaderSavingManager::index()->size(), 0u);
+
+    // A map with foreign values: those entries are dropped, the others kept.
+    LoaderSavingManager::resetForTests();
+    auto index = std::make_shared<rt::ValueMap>();
+    index->set("good-png", "m1");
+    index->set("odd-png", rt::Value::array());
+    index->set("version", "seven");
+    backend->getLocal("good-png", "/")->setData("data", rt::Value::map()); // not bytes
+    backend->getLocal(LoaderSavingManager::INDEX_STORE_NAME, "/")->setData("data", index);
+    LoaderSavingManager::setup();
+    EXPECT_TRUE(LoaderSavingManager::index()->has("good-png"));
+    EXPECT_FALSE(LoaderSavingManager::index()->has("odd-png"));
+    EXPECT_EQ(LoaderSavingManager::updateVersion(), 0);
+    // The file store holds no bytes: not a copy, and the entry is forgotten.
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("good.png", "m1"), nullptr);
+    EXPECT_FALSE(LoaderSavingManager::index()->has("good-png"));
+}
+
+TEST_F(SavingManager, MoreThan200PendingWritesSaveOnePerFrame) {
+    startWithIndex();
+    for (int i = 0; i < 200; ++i)
+        LoaderSavingManager::cacheFile("f" + std::to_string(i) + ".png", bytesOf("x"), "m");
+    EXPECT_FALSE(LoaderSavingManager::saving());
+    LoaderSavingManager::cacheFile("last.png", bytesOf("x"), "m");
+    EXPECT_TRUE(LoaderSavingManager::saving());
+    runFrames(10);
+    EXPECT_EQ(LoaderSavingManager::pendingCount(), 191u);
+    EXPECT_TRUE(backend->find("f0-png"));
+    EXPECT_FALSE(backend->find("f10-png"));
+    runFrames(200);
+    EXPECT_EQ(LoaderSavingManager::pendingCount(), 0u);
+    EXPECT_FALSE(LoaderSavingManager::saving());
+    EXPECT_FALSE(LoaderSavingManager::hasFileToSave());
+    EXPECT_EQ(LoaderSavingManager::index()->size(), 201u);
+}
+
+TEST_F(SavingManager, AFrameWaitsWhileThePlatformAsksForRoom) {
+    startWithIndex();
+    LoaderSavingManager::cacheFile("a.png", bytesOf("x"), "m");
+    indexStore()->pendingFlushes = 3;
+    LoaderSavingManager::saveFilesToLocal();
+    runFrames(3);
+    EXPECT_EQ(LoaderSavingManager::pendingCount(), 1u);
+    runFrames(1);
+    EXPECT_EQ(LoaderSavingManager::pendingCount(), 0u);
+}
+
+TEST_F(SavingManager, SwitchingStorageOffKeepsOnlyTheOldestPendingWrite) {
+    startWithIndex();
+    for (const char* n : {"a.png", "b.png", "c.png"})
+        LoaderSavingManager::cacheFile(n, bytesOf(n), "m");
+    LoaderSavingManager::setCacheAble(false);
+    EXPECT_EQ(LoaderSavingManager::pendingCount(), 1u);
+    EXPECT_TRUE(LoaderSavingManager::checkIsCached("a.png"));
+    EXPECT_FALSE(LoaderSavingManager::checkIsCached("b.png"));
+    EXPECT_FALSE(LoaderSavingManager::hasFileToSave());
+}
+
+TEST_F(SavingManager, TwoFailedFlushesInARowSwitchStoringOff) {
+    startWithIndex();
+    int failed = 0, succeeded = 0;
+    auto h1 = LoaderSavingManager::eventDispatcher().addEventListener(LoaderSavingManager::SO_FAILED,
+                                                                      [&](rt::Event&) { ++failed; });
+    auto h2 = LoaderSavingManager::eventDispatcher().addEventListener(LoaderSavingManager::SO_SUCCESS,
+                                                                      [&](rt::Event&) { ++succeeded; });
+    auto store = indexStore();
+    store->report(loader::kvstatus::FLUSH_FAILED);
+    EXPECT_EQ(store->flushCount, 1); // answered by one more flush
+    EXPECT_TRUE(LoaderSavingManager::cacheAble());
+    store->report(loader::kvstatus::FLUSH_FAILED);
+    EXPECT_FALSE(LoaderSavingManager::cacheAble());
+    EXPECT_EQ(failed, 1);
+    store->report(loader::kvstatus::FLUSH_SUCCESS);
+    EXPECT_TRUE(LoaderSavingManager::cacheAble());
+    EXPECT_EQ(succeeded, 1);
+    h1.remove();
+    h2.remove();
+}
+
+TEST_F(SavingManager, UpdateStepsByVersion) {
+    struct Case {
+        int version;
+        size_t keysLeft;
+        int versionAfter;
+    } cases[] = {{2, 0, 5}, {4, 1, 5}, {5, 2, 5}};
+    for (const auto& c : cases) {
+        LoaderSavingManager::resetForTests();
+        auto index = std::make_shared<rt::ValueMap>();
+        index->set("res-ui-a-png", "m");
+        index->set("res-ui-b-png", "m");
+        index->set("version", c.version);
+        backend->getLocal(LoaderSavingManager::INDEX_STORE_NAME, "/")->setData("data", index);
+        LoaderSavingManager::setup();
+        LoaderSavingManager::applyUpdate(3, 5, {"http://h/res/ui/a.png"});
+        LoaderSavingManager::applyUpdate(5, 5, {"http://h/res/ui/b.png"}); // not a step forward
+        // "version" is one of the keys.
+        EXPECT_EQ(LoaderSavingManager::index()->size(), c.keysLeft + 1) << c.version;
+        EXPECT_EQ(LoaderSavingManager::updateVersion(), c.versionAfter);
+    }
+}
+
+TEST_F(SavingManager, StarPatternsAndUpdateLists) {
+    auto index = std::make_shared<rt::ValueMap>();
+    for (const char* k : {"res-ui-hero_1a-png", "res-ui-hero_2b-png", "res-ui-hero-png",
+                          "res-ui-heroes-x-png", "res-map-hero_1a-jpg"})
+        index->set(k, "m");
+    index->set("version", 1);
+    startWithIndex(index);
+    bool changed = LoaderSavingManager::parseUpdate(
+        rt::Value("<list><group><version from='1' to='2'><x><file value='http://h/res/ui/hero_*.png'/></x>"
+                  "</version></group></list>"));
+    EXPECT_TRUE(changed);
+    auto idx = LoaderSavingManager::index();
+    EXPECT_FALSE(idx->has("res-ui-hero_1a-png"));
+    EXPECT_FALSE(idx->has("res-ui-hero_2b-png"));
+    EXPECT_TRUE(idx->has("res-ui-hero-png"));
+    EXPECT_TRUE(idx->has("res-ui-heroes-x-png"));
+    EXPECT_TRUE(idx->has("res-map-hero_1a-jpg"));
+    EXPECT_EQ(idx->get("version").toInt(), 2);
+
+    // A list that cannot be read empties the index.
+    EXPECT_TRUE(LoaderSavingManager::parseUpdate(rt::Value("<list><version from='x'")));
+    EXPECT_EQ(LoaderSavingManager::updateVersion(), -1);
+    EXPECT_EQ(LoaderSavingManager::index()->size(), 0u);
+}
+
+TEST_F(SavingManager, VersionlessEntriesTakeTheirMd5Name) {
+    auto index = std::make_shared<rt::ValueMap>();
+    index->set("a-png", "5tarn");
+    index->set("b-png", true);
+    index->set("c-png", "old");
+    startWithIndex(index);
+    LoaderSavingManager::updateVersionToMD5({{"a.png", "m1"}, {"b.png", "m2"}, {"c.png", "m3"}, {"", "m4"}});
+    EXPECT_EQ(LoaderSavingManager::index()->get("a-png").toString(), "m1");
+    EXPECT_EQ(LoaderSavingManager::index()->get("b-png").toString(), "m2");
+    EXPECT_EQ(LoaderSavingManager::index()->get("c-png").toString(), "old");
+}
+
+TEST_F(SavingManager, SwitchedOffStoreNeitherAnswersNorTakes) {
+    auto index = std::make_shared<rt::ValueMap>();
+    index->set("a-png", "m");
+    backend->getLocal("a-png", "/")->setData("data", bytesOf("x"));
+    startWithIndex(index);
+    LoaderSavingManager::OPEN_SHARED = false;
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("a.png", "m"), nullptr);
+    LoaderSavingManager::cacheFile("b.png", bytesOf("y"), "m");
+    EXPECT_EQ(LoaderSavingManager::pendingCount(), 0u);
+    LoaderSavingManager::OPEN_SHARED = true;
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("a.png", "m")->toString(), "x");
+}
+
+TEST(SavingManagerOnDisk, FilesSurviveARestartInTheRuntimeStores) {
+    auto dir = std::filesystem::temp_directory_path() / ("vorna-store-" + std::to_string(::getpid()) + "-" +
+                                                         std::to_string(rt::EventLoop::instance().nowMs()));
+    rt::AppDirectories::instance().setStorage(dir);
+    auto& loop = rt::EventLoop::instance();
+    loop.useVirtualClock(true);
+    loop.reset();
+    loader::KeyValueBackend::setCurrent(nullptr); // the runtime's stores
+    LoaderSavingManager::resetForTests();
+
+    // First run: no index yet; files are accepted once a flush of the index succeeded.
+    LoaderSavingManager::setup();
+    EXPECT_EQ(LoaderSavingManager::checkCloseShardObject(), 2);
+    LoaderSavingManager::cacheFile("http://h/res/a.png?v=1", bytesOf("stored bytes"), "m1");
+    LoaderSavingManager::saveFilesToLocal();
+    loop.advance(200);
+    EXPECT_FALSE(LoaderSavingManager::saving());
+
+    // Second run reads the index and the file back from disk.
+    LoaderSavingManager::resetForTests();
+    LoaderSavingManager::setup();
+    EXPECT_TRUE(LoaderSavingManager::cacheAble());
+    auto hit = LoaderSavingManager::loadCachedFile("http://h/res/a.png", "m1");
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->toString(), "stored bytes");
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", "m2"), nullptr);
+
+    LoaderSavingManager::resetForTests();
+    loop.reset();
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,146 @@
+#include "loader/Md5Versions.h"
+#include "loader/VersionTable.h"
+#include "loader/tests/fake_net.h"
+#include "runtime/util/zlib.h"
+
+using fakenet::QueueTest;
+using ui::ComponentSetting;
+
+namespace {
+
+std::vector<uint8_t> twice(std::string_view xml) {
+    auto once =
+        rt::zlibCompress(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
+    return rt::zlibCompress(once);
+}
+
+std::string tableOf(size_t n, const std::string& prefix = "res\\f") {
+    std::string xml = "<root><version>";
+    for (size_t i = 0; i < n; ++i)
+        xml += "<Item name='" + prefix + std::to_string(i) + ".png' md5='" + std::to_string(10000000 + i) +
+               "' size='" + std::to_string(i) + "'/>";
+    return xml + "</version></root>";
+}
+
+rt::BytesPtr bytes(const std::vector<uint8_t>& v) {
+    return std::make_shared<rt::ByteArray>(v);
+}
+
+} // namespace
+
+TEST(VersionTable, EntriesInsideVersionElementsOnly) {
+    auto entries = loader::readVersionTable(
+        twice("<t><version><g><Item name='ui\\a.png' md5='aaaaaaaa' size='12'/></g>"
+              "<check><Item name='skip.png' md5='cccccccc' size='1'/></check>"
+              "<Item name='b.png' md5='bbbbbbbb'/><Item md5='nnnnnnnn'/><Item name='c.png'/></version>"
+              "<Item name='outside.png' md5='oooooooo' size='1'/></t>"));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "ui\\a.png");
+    EXPECT_EQ(entries[0].md5, "aaaaaaaa");
+    EXPECT_EQ(entries[0].size, 12);
+    EXPECT_EQ(entries[1].name, "b.png");
+    EXPECT_EQ(entries[1].size, 0);
+}
+
+TEST(VersionTable, AnythingButTwiceCompressedXmlIsEmpty) {
+    std::string xml = tableOf(3);
+    auto once =
+        rt::zlibCompress(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
+    auto whole = twice(xml);
+    const std::vector<std::vector<uint8_t>> bad = {
+        {}, {1, 2, 3}, once, twice("not <xml"), std::vector<uint8_t>(whole.begin(), whole.begin() + 10),
+    };
+    for (const auto& b : bad)
+        EXPECT_TRUE(loader::readVersionTable(b).empty());
+    EXPECT_EQ(loader::readVersionTable(twice(xml)).size(), 3u);
+}
+
+class VersionTables : public QueueTest {
+protected:
+    std::vector<std::string> log;
+    rt::Value done() {
+        return rt::Value::function("done", [this](rt::Args) -> rt::Value {
+            log.push_back("done");
+            return {};
+        });
+    }
+    void TearDown() override {
+        Md5Versions::sliceClock() = [] {
+            using namespace std::chrono;
+            return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+        };
+        QueueTest::TearDown();
+    }
+    void frames(int n) { loop.advance(n * 1000.0 / loop.frameRate()); }
+};
+
+TEST_F(VersionTables, CodeTableAtOnceThenTheResourceTableOverSeveralFrames) {
+    std::vector<std::string> progressed;
+    auto progress = rt::Value::function("p", [&](rt::Args a) -> rt::Value {
+        progressed.push_back(a[0].as<loader::LoaderInfo>()->url);
+        return {};
+    });
+    auto versions = Md5Versions::create(done(), progress);
+    auto code = net->find(site("code_md5.dat"));
+    ASSERT_TRUE(code);
+    EXPECT_TRUE(code->variables.starts_with("rnd=")) << code->variables;
+    code->handlers.progress(1, 2);
+    net->completeBytes(
+        site("code_md5.dat"),
+        bytes(twice("<r><version><Item name='swf\\core.vmod' md5='c0c0c0c0' size='9'/></version></r>")));
+    auto entry = ComponentSetting::getFileVo(ComponentSetting::RESOURCE_PATH + "swf/core.vmod");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->md5, "c0c0c0c0");
+
+    ASSERT_TRUE(net->find(site("res_md5.dat")));
+    net->completeBytes(site("res_md5.dat"), bytes(twice(tableOf(100000))));
+    EXPECT_EQ(versions->entered(), 0u); // nothing before the first frame
+    frames(1);
+    EXPECT_EQ(versions->entered(), 10000u); // at most 100 batches of 100 per frame
+    frames(20);
+    EXPECT_EQ(log, (std::vector<std::string>{"done"}));
+    EXPECT_GE(versions->slices(), 10);
+    EXPECT_EQ(ComponentSetting::md5Dic.size(), 100001u);
+    EXPECT_EQ(ComponentSetting::getUrlMd5(ComponentSetting::RESOURCE_PATH + "res/f99999.png"), "10099999");
+    EXPECT_EQ(progressed, (std::vector<std::string>{"code_md5.dat"}));
+}
+
+TEST_F(VersionTables, ASliceEndsAfterTheBatchThatRanOutOfTime) {
+    double now = 0;
+    Md5Versions::sliceClock() = [&] { return now += 15; }; // every look at the clock costs 15 ms
+    auto versions = Md5Versions::create(done());
+    net->complete(site("code_md5.dat"), "");
+    net->completeBytes(site("res_md5.dat"), bytes(twice(tableOf(1000))));
+    frames(1);
+    // The slice starts at 15 ms; after the batches 30, 45, 60: the third passes 40 ms.
+    EXPECT_EQ(versions->entered(), 300u);
+    frames(10);
+    EXPECT_EQ(versions->entered(), 1000u);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(VersionTables, AMissingCodeTableDoesNotStopTheResourceTable) {
+    auto versions = Md5Versions::create(done());
+    for (int i = 0; i < 4; ++i)
+        net->fail(site("code_md5.dat"));
+    ASSERT_TRUE(net->find(site("res_md5.dat")));
+    net->completeBytes(site("res_md5.dat"), bytes(twice("<r><version/></r>")));
+    EXPECT_TRUE(log.empty());
+    frames(1);
+    EXPECT_EQ(log.size(), 1u); // an empty table completes on the first frame
+    EXPECT_TRUE(ComponentSetting::md5Dic.empty());
+}
+
+TEST_F(VersionTables, TablesAreFetchedAtEveryStartAndLaterEntriesReplace) {
+    for (const char* md5 : {"11111111", "22222222"}) {
+        Md5Versions::create(done());
+        net->complete(site("code_md5.dat"), "");
+        net->completeBytes(
+            site("res_md5.dat"),
+            bytes(twice(std::string("<r><version><Item name='a.png' md5='") + md5 + "'/></version></r>")));
+        frames(1);
+    }
+    EXPECT_EQ(net->countFor(site("code_md5.dat")), 2u);
+    EXPECT_EQ(ComponentSetting::getUrlMd5(ComponentSetting::RESOURCE_PATH + "a.png"), "22222222");
+    EXPECT_EQ(log.size(), 2u);
+}
