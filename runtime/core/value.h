@@ -85,8 +85,11 @@ public:
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::string(s)) {}
     Value(ObjectPtr o);
+    // Types that may be incomplete here are ruled out before the base test looks at them.
     template <typename T>
-    requires std::is_base_of_v<Object, T> Value(std::shared_ptr<T> o) : Value(ObjectPtr(std::move(o))) {}
+        requires(!std::is_same_v<T, ByteArray>) && (!std::is_same_v<T, XmlValue>) && (!std::is_same_v<T, ValueMap>) &&
+                std::is_base_of_v<Object, T>
+    Value(std::shared_ptr<T> o) : Value(ObjectPtr(std::move(o))) {}
     Value(FunctionPtr f);
     Value(ArrayPtr a);
     Value(MapPtr m);

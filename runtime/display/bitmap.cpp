@@ -4,10 +4,18 @@ namespace rt {
 
 Bitmap::Bitmap(BitmapDataPtr data, std::string pixelSnapping, bool smoothing)
     : data_(std::move(data)), pixelSnapping_(pixelSnapping.empty() ? "auto" : std::move(pixelSnapping)),
-      smoothing_(smoothing) {}
+      smoothing_(smoothing) {
+    if (data_) data_->addViewer(this);
+}
+
+Bitmap::~Bitmap() {
+    if (data_) data_->removeViewer(this);
+}
 
 void Bitmap::setBitmapData(BitmapDataPtr d) {
+    if (data_) data_->removeViewer(this);
     data_ = std::move(d);
+    if (data_) data_->addViewer(this);
     invalidateContent();
 }
 void Bitmap::setSmoothing(bool v) {

@@ -9,6 +9,7 @@ class Bitmap : public DisplayObject {
     VORNA_OBJECT(Bitmap, DisplayObject)
 public:
     explicit Bitmap(BitmapDataPtr data = nullptr, std::string pixelSnapping = "auto", bool smoothing = false);
+    ~Bitmap() override;
 
     BitmapDataPtr bitmapData() const { return data_; }
     void setBitmapData(BitmapDataPtr d);

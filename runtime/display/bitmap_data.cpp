@@ -63,6 +63,8 @@ int BitmapData::stride() const {
 void BitmapData::markDirty() {
     if (surface_) cairo_surface_mark_dirty(surface_);
     ++version_;
+    for (auto* v : viewers_)
+        v->invalidateContent();
 }
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
@@ -257,6 +259,8 @@ void BitmapData::dispose() {
     surface_ = nullptr;
     width_ = height_ = 0;
     ++version_;
+    for (auto* v : viewers_)
+        v->invalidateContent();
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace rt {
 
@@ -52,6 +53,9 @@ public:
     // Call after writing through data() directly.
     void markDirty();
     uint64_t version() const { return version_; }
+    // Display objects showing these pixels; told when they change.
+    void addViewer(DisplayObject* d) { viewers_.push_back(d); }
+    void removeViewer(DisplayObject* d) { std::erase(viewers_, d); }
 
 private:
     void requireLive() const;
@@ -65,6 +69,7 @@ private:
     bool transparent_;
     cairo_surface_t* surface_ = nullptr;
     uint64_t version_ = 0;
+    std::vector<DisplayObject*> viewers_;
 };
 using BitmapDataPtr = std::shared_ptr<BitmapData>;
 

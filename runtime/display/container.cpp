@@ -54,6 +54,7 @@ void DisplayObjectContainer::attach(const DisplayObjectPtr& child, size_t index)
 
 DisplayObjectPtr DisplayObjectContainer::detach(size_t index) {
     DisplayObjectPtr child = children_[index];
+    Stage* wasOn = child->stage();
     child->dispatchEvent(std::make_shared<Event>(Event::REMOVED, true));
     if (child->stage()) dispatchToSubtree(child, Event::REMOVED_FROM_STAGE);
     // Listeners may have rearranged the children; find the child again.
@@ -63,7 +64,7 @@ DisplayObjectPtr DisplayObjectContainer::detach(size_t index) {
     touch();
     child->parent_ = nullptr;
     child->setStageRecursive(nullptr);
-    if (Stage* s = Stage::primary()) {
+    if (Stage* s = wasOn) {
         // Losing the focus with the tree it was in.
         auto f = s->focus();
         if (f && (f.get() == child.get() ||

@@ -34,7 +34,8 @@ uint64_t nextRenderVersion() {
     return ++renderCounter;
 }
 
-DisplayObject::DisplayObject() : renderVersion_(nextRenderVersion()), serial_(++objectSerial) {
+DisplayObject::DisplayObject()
+    : renderVersion_(nextRenderVersion()), contentVersion_(renderVersion_), serial_(++objectSerial) {
     liveObjects()[serial_] = this;
 }
 
@@ -53,16 +54,29 @@ std::vector<std::weak_ptr<DisplayObject>> DisplayObject::liveObjectsListening(st
     return out;
 }
 
+void DisplayObject::touchPlacement() {
+    uint64_t v = nextRenderVersion();
+    renderVersion_ = v;
+    for (DisplayObject* o = parent_; o; o = o->parent_)
+        o->renderVersion_ = o->contentVersion_ = v;
+    touchMaskOwners(v);
+}
+
 void DisplayObject::touch() {
     uint64_t v = nextRenderVersion();
+    ownVersion_ = v;
     for (DisplayObject* o = this; o; o = o->parent_)
-        o->renderVersion_ = v;
+        o->renderVersion_ = o->contentVersion_ = v;
+    touchMaskOwners(v);
+}
+
+void DisplayObject::touchMaskOwners(uint64_t v) {
     // A mask's owners draw differently when the mask changes; masks are rare, so look them up lazily.
-    if (maskOwners_ > 0)
-        for (auto& [serial, obj] : liveObjects())
-            if (obj->mask_.get() == this)
-                for (DisplayObject* o = obj; o; o = o->parent_)
-                    o->renderVersion_ = v;
+    if (maskOwners_ <= 0) return;
+    for (auto& [serial, obj] : liveObjects())
+        if (obj->mask_.get() == this)
+            for (DisplayObject* o = obj; o; o = o->parent_)
+                o->renderVersion_ = o->contentVersion_ = v;
 }
 
 void DisplayObject::invalidateContent() {
@@ -82,28 +96,28 @@ void DisplayObject::setStageRecursive(Stage* s) {
 void DisplayObject::setX(double v) {
     if (!std::isfinite(v) || v == x_) return;
     x_ = v;
-    touch();
+    touchPlacement();
 }
 void DisplayObject::setY(double v) {
     if (!std::isfinite(v) || v == y_) return;
     y_ = v;
-    touch();
+    touchPlacement();
 }
 void DisplayObject::setScaleX(double v) {
     if (!std::isfinite(v) || v == scaleX_) return;
     scaleX_ = v;
-    touch();
+    touchPlacement();
 }
 void DisplayObject::setScaleY(double v) {
     if (!std::isfinite(v) || v == scaleY_) return;
     scaleY_ = v;
-    touch();
+    touchPlacement();
 }
 void DisplayObject::setRotation(double deg) {
     deg = normaliseDegrees(deg);
     if (deg == rotation_) return;
     rotation_ = deg;
-    touch();
+    touchPlacement();
 }
 
 Affine DisplayObject::matrix() const {
@@ -132,20 +146,20 @@ void DisplayObject::setMatrix(const Affine& m) {
     rotation_ = normaliseDegrees(rx / kDeg);
     skew_ = ry - rx;
     if (std::abs(skew_) < 1e-12) skew_ = 0;
-    touch();
+    touchPlacement();
 }
 
 void DisplayObject::setAlpha(double v) {
     if (std::isnan(v)) v = 0;
     if (v == alpha_) return;
     alpha_ = v;
-    touch();
+    touchPlacement();
 }
 
 void DisplayObject::setVisible(bool v) {
     if (v == visible_) return;
     visible_ = v;
-    touch();
+    touchPlacement();
 }
 
 double DisplayObject::width() const {
@@ -228,7 +242,7 @@ Affine DisplayObject::transformTo(const DisplayObject* target) const {
 RectF DisplayObject::localBounds(bool includeStrokes) const {
     int slot = includeStrokes ? 1 : 0;
     // A mask's placement is not part of the version, so masked bounds are not kept.
-    if (!mask_ && boundsVersion_[slot] == renderVersion_) return bounds_[slot];
+    if (!mask_ && boundsVersion_[slot] == contentVersion_) return bounds_[slot];
     RectF r = contentBounds(includeStrokes);
     if (isContainer_) {
         for (auto& c : static_cast<const DisplayObjectContainer*>(this)->children()) {
@@ -242,7 +256,7 @@ RectF DisplayObject::localBounds(bool includeStrokes) const {
         r = r.intersected(toLocal.mapRect(mask_->localBounds(includeStrokes)));
     }
     bounds_[slot] = r;
-    boundsVersion_[slot] = renderVersion_;
+    boundsVersion_[slot] = contentVersion_;
     return r;
 }
 
@@ -369,6 +383,11 @@ bool DisplayObject::hitTestObjectValue(Value other) const {
     return o && hitTestObject(*o);
 }
 Value DisplayObject::transformValue() const {
+    Value t = Value::map();
+    t.set("matrix", matrixToValue(matrix()));
+    return t;
+}
+Value DisplayObject::matrixValue() const {
     return matrixToValue(matrix());
 }
 void DisplayObject::setTransformValue(Value v) {
@@ -396,7 +415,7 @@ VORNA_DEFINE_CLASS(DisplayObject, "vorna.display.DisplayObject") {
         .accessor("cacheAsBitmap", &DisplayObject::cacheAsBitmap, &DisplayObject::setCacheAsBitmap)
         .accessor("scale9Grid", &DisplayObject::scale9GridValue, &DisplayObject::setScale9GridValue)
         .accessor("transform", &DisplayObject::transformValue, &DisplayObject::setTransformValue)
-        .accessor("matrix", &DisplayObject::transformValue, &DisplayObject::setTransformValue)
+        .accessor("matrix", &DisplayObject::matrixValue, &DisplayObject::setTransformValue)
         .method("getBounds", &DisplayObject::getBoundsValue)
         .method("getRect", &DisplayObject::getRectValue)
         .method("localToGlobal", &DisplayObject::localToGlobalValue)

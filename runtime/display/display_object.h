@@ -129,6 +129,13 @@ public:
 
     // Grows with every change that alters what this subtree draws.
     uint64_t renderVersion() const { return renderVersion_; }
+    // The same without the object's own placement (position, scale, rotation, alpha,
+    // visibility): what a cached picture of the subtree in local space depends on.
+    uint64_t contentVersion() const { return contentVersion_; }
+    // Changes of this object's own drawing, effects or child list (not of its descendants).
+    uint64_t ownVersion() const { return ownVersion_; }
+    // Unique for the life of the process.
+    uint64_t serial() const { return serial_; }
 
     EventDispatcher* propagationParent() const override;
 
@@ -142,6 +149,8 @@ public:
 protected:
     // Marks this subtree's picture as changed and tells the ancestors.
     void touch();
+    // Marks a change of the object's own placement only.
+    void touchPlacement();
     // Called by containers when the object joins or leaves a tree.
     virtual void setStageRecursive(Stage* s);
 
@@ -149,6 +158,7 @@ private:
     friend class DisplayObjectContainer;
     friend class Stage;
 
+    void touchMaskOwners(uint64_t v);
     // Reflection helpers.
     Value parentValue() const;
     Value stageValue() const;
@@ -164,7 +174,8 @@ private:
     Value localToGlobalValue(Value p) const;
     Value globalToLocalValue(Value p) const;
     bool hitTestObjectValue(Value other) const;
-    Value transformValue() const;
+    Value transformValue() const; // {matrix: {a, b, c, d, tx, ty}}
+    Value matrixValue() const;
     void setTransformValue(Value v);
 
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
@@ -181,6 +192,8 @@ private:
     bool cacheAsBitmap_ = false;
     std::optional<RectF> scale9Grid_;
     uint64_t renderVersion_ = 0;
+    uint64_t contentVersion_ = 0;
+    uint64_t ownVersion_ = 0;
     uint64_t serial_ = 0;
     // Subtree bounds (with and without strokes) as of a render version.
     mutable uint64_t boundsVersion_[2] = {0, 0};

@@ -107,9 +107,11 @@ void compose(PixelBuffer& b, const std::vector<uint8_t>& plane, const std::vecto
                 // Inside the source only.
                 uint32_t e = scalePixel(effect, sa);
                 px = knockout ? e : (hideObject ? e : over(e, px));
+            } else if (hideObject) {
+                px = effect;
             } else {
-                uint32_t e = scalePixel(effect, 255 - sa);
-                px = (knockout || hideObject) ? e : over(px, e);
+                // Under the object; a knockout keeps only what lies outside it.
+                px = knockout ? scalePixel(effect, 255 - sa) : over(px, effect);
             }
         }
 }
@@ -218,10 +220,7 @@ void BlurFilter::apply(PixelBuffer& buf) const {
 }
 
 void GlowFilter::padding(int& l, int& t, int& r, int& b) const {
-    if (inner) {
-        l = t = r = b = 0;
-        return;
-    }
+    // Inner effects need the transparent surroundings too: they blur the inverted alpha.
     padFor(blurX, blurY, quality, 0, 0, l, t, r, b);
 }
 void GlowFilter::apply(PixelBuffer& buf) const {
@@ -236,10 +235,7 @@ void DropShadowFilter::copyFrom(const DropShadowFilter& o) {
     hideObject = o.hideObject;
 }
 void DropShadowFilter::padding(int& l, int& t, int& r, int& b) const {
-    if (inner) {
-        l = t = r = b = 0;
-        return;
-    }
+    // Inner effects need the transparent surroundings too: they blur the inverted alpha.
     padFor(blurX, blurY, quality, distance, angle, l, t, r, b);
 }
 void DropShadowFilter::apply(PixelBuffer& buf) const {
@@ -264,10 +260,6 @@ void GradientGlowFilter::copyFrom(const GradientGlowFilter& o) {
     knockout = o.knockout;
 }
 void GradientGlowFilter::padding(int& l, int& t, int& r, int& b) const {
-    if (type == "inner") {
-        l = t = r = b = 0;
-        return;
-    }
     padFor(blurX, blurY, quality, distance, angle, l, t, r, b);
 }
 void GradientGlowFilter::apply(PixelBuffer& buf) const {

@@ -345,6 +345,42 @@ void Stage::sendKey(const char* type, unsigned keyCode, unsigned charCode, Point
     EventDispatcher* target = f ? static_cast<EventDispatcher*>(f.get()) : this;
     bool go = target->dispatchEvent(e);
     if (go && f && std::string_view(type) == KeyboardEvent::KEY_DOWN) f->keyDownDefault(*e);
+    if (go && keyCode == keys::TAB && std::string_view(type) == KeyboardEvent::KEY_DOWN)
+        moveFocusByTab(mods.shift);
+}
+
+namespace {
+void collectTabbable(const DisplayObject& o, std::vector<InteractiveObject*>& out) {
+    if (!o.visible()) return;
+    if (o.isInteractive() && static_cast<const InteractiveObject&>(o).tabEnabled())
+        out.push_back(const_cast<InteractiveObject*>(static_cast<const InteractiveObject*>(&o)));
+    if (o.isContainer()) {
+        auto& c = static_cast<const DisplayObjectContainer&>(o);
+        if (!c.tabChildren()) return;
+        for (auto& child : c.children())
+            collectTabbable(*child, out);
+    }
+}
+} // namespace
+
+void Stage::moveFocusByTab(bool backwards) {
+    std::vector<InteractiveObject*> order;
+    for (auto& c : children())
+        collectTabbable(*c, order);
+    if (order.empty()) return;
+    std::stable_sort(order.begin(), order.end(), [](InteractiveObject* a, InteractiveObject* b) {
+        int ia = a->tabIndex() < 0 ? INT32_MAX : a->tabIndex(),
+            ib = b->tabIndex() < 0 ? INT32_MAX : b->tabIndex();
+        return ia < ib;
+    });
+    auto f = focus();
+    auto at = std::find(order.begin(), order.end(), f.get());
+    size_t n = order.size(), i;
+    if (at == order.end())
+        i = backwards ? n - 1 : 0;
+    else
+        i = (size_t(at - order.begin()) + (backwards ? n - 1 : 1)) % n;
+    setFocus(std::static_pointer_cast<InteractiveObject>(order[i]->shared_from_this()));
 }
 
 void Stage::keyDown(unsigned keyCode, unsigned charCode, PointerModifiers mods) {

@@ -80,6 +80,10 @@ public:
     // Text typed (after key events), for the focused object.
     void textInput(const std::string& utf8);
 
+    // Moves the focus to the next (or previous) object in tab order: tab-enabled
+    // objects on stage, those with a tabIndex first by index, then in tree order.
+    void moveFocusByTab(bool backwards);
+
     // The pointer in stage coordinates, and whether a button is held.
     PointF pointer() const { return pointer_; }
     bool buttonDown() const { return buttonDown_; }

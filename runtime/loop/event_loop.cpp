@@ -127,10 +127,11 @@ bool EventLoop::runFrameIfDue(int64_t upToUs) {
     if (nextFrameUs_ < nowUs()) nextFrameUs_ = nowUs() + period;
     ++frames_;
     auto callbacks = frameCallbacks_;
-    for (auto& [id, cb] : callbacks) {
-        bool still = std::any_of(frameCallbacks_.begin(), frameCallbacks_.end(),
-                                 [&](auto& p) { return p.first == id; });
-        if (still) runGuarded(nullptr, cb);
+    for (auto& entry : callbacks) {
+        const uint64_t id = entry.first;
+        // A callback removed by an earlier one this frame does not run.
+        bool still = std::any_of(frameCallbacks_.begin(), frameCallbacks_.end(), [id](auto& p) { return p.first == id; });
+        if (still) runGuarded(nullptr, entry.second);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "runtime/platform/platform.h"
 
+#include "runtime/io/files.h"
+
 namespace rt {
 
 Platform& Platform::instance() {
@@ -19,6 +21,12 @@ void Platform::installHeadless(const RuntimeOptions& options) {
     webViewFactory_ = [] { return std::make_shared<HeadlessWebView>(); };
     sound_ = std::make_shared<RecordingSoundPlayer>();
     browser_ = std::make_shared<RecordingBrowser>();
+}
+
+void applyRuntimeOptions(const RuntimeOptions& options) {
+    AppDirectories::instance().setStorage(options.storageDir);
+    AppDirectories::instance().setInstall(options.installDir);
+    Platform::instance().installHeadless(options);
 }
 
 } // namespace rt

@@ -55,4 +55,9 @@ private:
     std::shared_ptr<BrowserOpener> browser_;
 };
 
+// Start-up: the two directories from --storage-dir and --install-dir (defaults otherwise),
+// the facts from the options and the headless services. A desktop backend then replaces
+// the services it provides.
+void applyRuntimeOptions(const RuntimeOptions& options);
+
 } // namespace rt

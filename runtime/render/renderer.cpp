@@ -54,24 +54,74 @@ void filterPadding(const DisplayObject& o, int& l, int& t, int& r, int& b) {
 
 void drawNode(const DisplayObject& o, const Frame& f, const Affine& m, double alpha, bool isRoot);
 
+// Own content under a nine-slice grid: corners keep their size, edges stretch one
+// way, the centre both. Only for objects whose own matrix is not rotated or skewed.
+bool drawNineSlice(const DisplayObject& o, const Frame& f, const Affine& m, double alpha) {
+    const auto& grid = o.scale9Grid();
+    Affine own = o.matrix();
+    if (!grid || own.b != 0 || own.c != 0 || own.a == 0 || own.d == 0) return false;
+    RectF L = o.contentBounds(true);
+    RectF G = RectF(*grid).intersected(L);
+    if (L.isEmpty() || G.isEmpty()) return false;
+    // Parent space, shifted to the object's origin: where the slices are laid out.
+    Affine place = m * own.inverted() * Affine::translation(own.tx, own.ty);
+    double sx = own.a, sy = own.d;
+    auto cuts = [](double start, double lo, double hi, double end, double scale, double out[4]) {
+        double total = (end - start) * scale, a = lo - start, c = end - hi;
+        double k = (a + c) > std::abs(total) ? std::abs(total) / (a + c) : 1; // corners shrink when squeezed
+        a *= k, c *= k;
+        double s = scale < 0 ? -1 : 1;
+        out[0] = start * scale;
+        out[1] = out[0] + s * a;
+        out[3] = out[0] + total;
+        out[2] = out[3] - s * c;
+    };
+    double src[2][4] = {{L.x, G.x, G.right(), L.right()}, {L.y, G.y, G.bottom(), L.bottom()}};
+    double dx[4], dy[4];
+    cuts(L.x, G.x, G.right(), L.right(), sx, dx);
+    cuts(L.y, G.y, G.bottom(), L.bottom(), sy, dy);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            double sw = src[0][i + 1] - src[0][i], sh = src[1][j + 1] - src[1][j];
+            double dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
+            if (sw <= 0 || sh <= 0 || dw == 0 || dh == 0) continue;
+            Affine slice{dw / sw, 0, 0, dh / sh, dx[i] - src[0][i] * dw / sw, dy[j] - src[1][j] * dh / sh};
+            Affine total = place * slice;
+            cairo_save(f.cr);
+            setMatrix(f, place);
+            cairo_rectangle(f.cr, std::min(dx[i], dx[i + 1]), std::min(dy[j], dy[j + 1]), std::abs(dw),
+                            std::abs(dh));
+            cairo_clip(f.cr);
+            setMatrix(f, total);
+            RenderContext ctx{f.cr, total, alpha, f.clip, f.smoothing};
+            o.renderContent(ctx);
+            cairo_restore(f.cr);
+        }
+    return true;
+}
+
 // Children and own content, without the node's own filters/alpha grouping.
-void drawBody(const DisplayObject& o, const Frame& f, const Affine& m, double alpha) {
-    RenderContext ctx{f.cr, m, alpha, f.clip, f.smoothing};
-    setMatrix(f, m);
-    o.renderContent(ctx);
+// `placed`: m includes the object's own matrix (false for the root of a bitmap draw).
+void drawBody(const DisplayObject& o, const Frame& f, const Affine& m, double alpha, bool placed = true) {
+    if (!placed || !drawNineSlice(o, f, m, alpha)) {
+        RenderContext ctx{f.cr, m, alpha, f.clip, f.smoothing};
+        setMatrix(f, m);
+        o.renderContent(ctx);
+    }
     if (o.isContainer())
         for (auto& c : static_cast<const DisplayObjectContainer&>(o).children())
             drawNode(*c, f, m * c->matrix(), alpha, false);
 }
 
 // Draws the subtree into a new picture through m, then filters it.
-cairo_surface_t* rasterize(const DisplayObject& o, const Affine& m, const RectF& area, bool smoothing) {
+cairo_surface_t* rasterize(const DisplayObject& o, const Affine& m, const RectF& area, bool smoothing,
+                           bool placed) {
     int w = int(area.width), h = int(area.height);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(s);
     Frame f{cr, {0, 0, double(w), double(h)}, smoothing, {}};
     cairo_matrix_init_identity(&f.base);
-    drawBody(o, f, Affine::translation(-area.x, -area.y) * m, 1.0);
+    drawBody(o, f, Affine::translation(-area.x, -area.y) * m, 1.0, placed);
     cairo_destroy(cr);
     cairo_surface_flush(s);
     PixelBuffer buf{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)), w, h,
@@ -82,7 +132,7 @@ cairo_surface_t* rasterize(const DisplayObject& o, const Affine& m, const RectF&
     return s;
 }
 
-void drawCached(const DisplayObject& o, const Frame& f, const Affine& m, double alpha) {
+void drawCached(const DisplayObject& o, const Frame& f, const Affine& m, double alpha, bool placed) {
     RectF local = o.localBounds(true);
     if (local.isEmpty() && o.filters().empty()) return;
     RectF dev = m.mapRect(local);
@@ -102,15 +152,15 @@ void drawCached(const DisplayObject& o, const Frame& f, const Affine& m, double 
     if (cacheable) {
         auto& cache = o.rasterCache();
         double subx = m.tx - fx, suby = m.ty - fy;
-        if (cache && cache->surface && cache->version == o.renderVersion() && cache->a == m.a &&
+        if (cache && cache->surface && cache->version == o.contentVersion() && cache->a == m.a &&
             cache->b == m.b && cache->c == m.c && cache->d == m.d && cache->fx == subx && cache->fy == suby) {
             statsNow.cacheHits++;
         } else {
             statsNow.cacheMisses++;
             if (!cache) cache = std::make_shared<DisplayObject::RasterCache>();
             if (cache->surface) cairo_surface_destroy(cache->surface);
-            cache->surface = rasterize(o, m, area, f.smoothing);
-            cache->version = o.renderVersion();
+            cache->surface = rasterize(o, m, area, f.smoothing, placed);
+            cache->version = o.contentVersion();
             cache->a = m.a, cache->b = m.b, cache->c = m.c, cache->d = m.d, cache->fx = subx,
             cache->fy = suby;
             cache->left = int(area.x - fx), cache->top = int(area.y - fy);
@@ -121,7 +171,7 @@ void drawCached(const DisplayObject& o, const Frame& f, const Affine& m, double 
         // Too big to keep: only the visible part, padded so filters still see their neighbourhood.
         RectF vis = area.intersected(f.clip.inflated(pl + pr, pt + pb));
         vis = {std::floor(vis.x), std::floor(vis.y), std::ceil(vis.width), std::ceil(vis.height)};
-        pic = rasterize(o, m, vis, f.smoothing);
+        pic = rasterize(o, m, vis, f.smoothing, placed);
         ox = int(vis.x), oy = int(vis.y);
     }
     cairo_t* cr = f.cr;
@@ -146,7 +196,7 @@ int drawableParts(const DisplayObject& o) {
     return n;
 }
 
-void drawMasked(const DisplayObject& o, const Frame& f, const Affine& m, double alpha) {
+void drawMasked(const DisplayObject& o, const Frame& f, const Affine& m, double alpha, bool placed) {
     const DisplayObject* mask = o.mask();
     // The mask is placed by its own position in the tree, relative to the masked object.
     Affine maskM = m * o.concatenatedMatrix().inverted() * mask->concatenatedMatrix();
@@ -162,9 +212,9 @@ void drawMasked(const DisplayObject& o, const Frame& f, const Affine& m, double 
     Frame inner = f;
     inner.clip = dev;
     if (!o.filters().empty() || o.cacheAsBitmap())
-        drawCached(o, inner, m, 1.0);
+        drawCached(o, inner, m, 1.0, placed);
     else
-        drawBody(o, inner, m, 1.0);
+        drawBody(o, inner, m, 1.0, placed);
     cairo_pattern_t* content = cairo_pop_group(cr);
     cairo_push_group(cr);
     drawBody(*mask, inner, maskM, 1.0);
@@ -185,8 +235,8 @@ void drawNode(const DisplayObject& o, const Frame& f, const Affine& m, double pa
     if (!isRoot && (!o.visible() || o.isMask())) return;
     double alpha = parentAlpha * (isRoot ? 1.0 : o.alpha());
     if (alpha <= 0) return;
-    if (o.mask()) return drawMasked(o, f, m, alpha);
-    if (!o.filters().empty() || o.cacheAsBitmap()) return drawCached(o, f, m, alpha);
+    if (o.mask()) return drawMasked(o, f, m, alpha, !isRoot);
+    if (!o.filters().empty() || o.cacheAsBitmap()) return drawCached(o, f, m, alpha, !isRoot);
 
     RectF local = o.localBounds(true);
     if (local.isEmpty()) return;
@@ -204,7 +254,7 @@ void drawNode(const DisplayObject& o, const Frame& f, const Affine& m, double pa
                         std::ceil(dev.height) + 1);
         cairo_clip(cr);
         cairo_push_group(cr);
-        drawBody(o, f, m, 1.0);
+        drawBody(o, f, m, 1.0, !isRoot);
         cairo_pop_group_to_source(cr);
         cairo_set_matrix(cr, &f.base);
         cairo_paint_with_alpha(cr, alpha);
@@ -213,7 +263,7 @@ void drawNode(const DisplayObject& o, const Frame& f, const Affine& m, double pa
         return;
     }
     statsNow.drawn++;
-    drawBody(o, f, m, alpha);
+    drawBody(o, f, m, alpha, !isRoot);
 }
 
 Frame frameFor(cairo_t* cr, bool smoothing) {

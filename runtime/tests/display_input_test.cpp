@@ -164,6 +164,27 @@ TEST(DisplayInput, KeysGoToTheFocusAndDragFollowsThePointer) {
     hs.key(65, 65, {.shift = true});
     EXPECT_EQ(log, (std::vector<std::string>{" 65/97", "focusIn", "field 65/65 shift"}));
 
+    // Tab walks the tab-enabled objects, those with an index first.
+    auto second = roundButton("second", 300, 0), third = roundButton("third", 400, 0);
+    for (auto& s : {field, second, third})
+        s->setTabEnabled(true);
+    third->setTabIndex(1);
+    hs.stage().addChild(second);
+    hs.stage().addChild(third);
+    hs.stage().setFocus(nullptr);
+    std::vector<std::string> order;
+    for (int i = 0; i < 4; ++i) {
+        hs.key(rt::keys::TAB);
+        order.push_back(hs.stage().focus()->name());
+    }
+    hs.key(rt::keys::TAB, 0, {.shift = true});
+    order.push_back(hs.stage().focus()->name());
+    EXPECT_EQ(order, (std::vector<std::string>{"third", "field", "second", "third", "second"}));
+    // Taking the focused object off the stage drops the focus.
+    hs.stage().removeChild(second);
+    EXPECT_EQ(hs.stage().focus(), nullptr);
+    hs.stage().setFocus(field);
+
     // Drag with bounds: the sprite keeps its grab offset and stays inside.
     hs.move(10, 10);
     field->startDrag(false, rt::RectF{0, 0, 100, 50});
@@ -241,6 +262,14 @@ TEST(DisplayStage, ScaleModesResizeFramesAndSoftKeyboard) {
     EXPECT_EQ(acts, 1);
     EXPECT_EQ(deacts, 1);
     EXPECT_TRUE(st.softKeyboardRect().isEmpty());
+
+    // Activation reaches every listening display object, on the list or off it.
+    int deactivated = 0;
+    off->addEventListener("deactivate", [&](rt::Event&) { ++deactivated; });
+    st.setActive(false);
+    st.setActive(false);
+    EXPECT_EQ(deactivated, 1);
+    EXPECT_FALSE(st.active());
     loop.reset();
     loop.useVirtualClock(false);
 }

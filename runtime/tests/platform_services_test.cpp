@@ -261,3 +261,20 @@ TEST_F(WebViewTest, UnreachablePageSendsAnError) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StartUp, OptionsSetTheDirectoriesTheScreenAndTheFacts) {
+    auto o = rt::parseRuntimeOptions(std::vector<std::string>{"--storage-dir", "/tmp/vorna-a",
+                                                              "--install-dir", "/tmp/vorna-b", "--screen",
+                                                              "1280x720", "--platform", "android"});
+    rt::applyRuntimeOptions(o);
+    EXPECT_EQ(rt::AppDirectories::instance().install(), "/tmp/vorna-b");
+    EXPECT_EQ(rt::FileRef::storage("x").nativePath(), "/tmp/vorna-a/x");
+    EXPECT_EQ(rt::Platform::instance().window()->screenBounds().width, 1280);
+    EXPECT_EQ(rt::RuntimeFacts::instance().platformCode(), "AND");
+    rt::Platform::instance().installHeadless();
+    std::filesystem::remove_all("/tmp/vorna-a");
+}
+
+} // namespace

@@ -204,3 +204,110 @@ TEST(RenderStage, ScreenshotDecodesBackToTheDrawnPixels) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RenderStage, FilteredPicturesAreReusedUntilTheirSubtreeChanges) {
+    rt::Stage stage(100, 100);
+    auto holder = std::make_shared<rt::Sprite>();
+    auto pixels = std::make_shared<rt::BitmapData>(10, 10, false, 0xFF0000);
+    holder->addChild(std::make_shared<rt::Bitmap>(pixels));
+    holder->setFilters({std::make_shared<rt::GlowFilter>(0x00FF00, 1, 4, 4, 1, 1)});
+    holder->setX(20);
+    stage.addChild(holder);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+    auto draw = [&] {
+        cairo_t* cr = cairo_create(s);
+        rt::render::renderStage(stage, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+    };
+    draw();
+    EXPECT_EQ(rt::render::stats().cacheMisses, 1);
+    draw();
+    EXPECT_EQ(rt::render::stats().cacheHits, 1);
+    holder->setX(30); // moving by whole pixels keeps the picture
+    uint32_t* px = draw();
+    EXPECT_EQ(rt::render::stats().cacheHits, 1);
+    EXPECT_EQ(px[5 * 100 + 35], 0xFFFF0000u);
+    pixels->setPixel32(5, 5, 0xFF0000FF); // changed pixels make a new picture
+    px = draw();
+    EXPECT_EQ(rt::render::stats().cacheMisses, 1);
+    EXPECT_EQ(px[5 * 100 + 35], 0xFF0000FFu);
+    cairo_surface_destroy(s);
+}
+
+} // namespace
+
+namespace {
+
+// Partial redraws must give exactly the picture of a full redraw.
+TEST(RenderStage, RedrawingOnlyTheDamageMatchesAFullRedraw) {
+    rt::HeadlessStage hs(300, 200, 300, 200);
+    rt::Stage& st = hs.stage();
+    auto panel = std::make_shared<rt::Sprite>();
+    std::vector<std::shared_ptr<rt::Shape>> boxes;
+    for (int i = 0; i < 6; ++i) {
+        auto b = filledRect(0x112233u * uint32_t(i + 1), 0, 0, 30, 20);
+        b->setX(20 + 40 * i);
+        b->setY(30);
+        panel->addChild(b);
+        boxes.push_back(b);
+    }
+    st.addChild(panel);
+    auto glowing = filledRect(0xFF8800, 0, 0, 20, 20);
+    glowing->setFilters({std::make_shared<rt::GlowFilter>(0x00FFFF, 1, 6, 6, 2, 1)});
+    glowing->setX(100);
+    glowing->setY(120);
+    st.addChild(glowing);
+
+    auto full = [&] {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 200);
+        cairo_t* cr = cairo_create(s);
+        rt::render::renderStage(st, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        return s;
+    };
+    auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        cairo_surface_t* part = hs.render();
+        cairo_surface_t* whole = full();
+        auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(part));
+        auto* b = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(whole));
+        int diffs = 0;
+        for (int i = 0; i < 300 * 200; ++i)
+            diffs += a[i] != b[i];
+        EXPECT_EQ(diffs, 0);
+        cairo_surface_destroy(whole);
+    };
+    same("first");
+    EXPECT_EQ(hs.renderer().lastDamage().size(), 1u);
+    hs.render();
+    EXPECT_TRUE(hs.renderer().lastDamage().empty()); // nothing changed
+    boxes[1]->setX(boxes[1]->x() + 7);
+    same("moved child");
+    ASSERT_EQ(hs.renderer().lastDamage().size(), 1u);
+    EXPECT_LT(hs.renderer().lastDamage()[0].width, 60);
+    panel->setY(60); // the parent moves, then one of its children does
+    same("moved parent");
+    boxes[4]->setY(boxes[4]->y() + 5);
+    same("moved child of the moved parent");
+    boxes[2]->setVisible(false);
+    boxes[3]->setAlpha(0.5);
+    same("hidden and faded");
+    panel->removeChild(boxes[5]);
+    st.addChild(boxes[5]);
+    same("reparented");
+    boxes[0]->graphics().beginFill(0x00FF00);
+    boxes[0]->graphics().drawCircle(40, 40, 15);
+    same("redrawn");
+    glowing->setX(150);
+    same("glow moved");
+    st.setColor(0x404040);
+    same("background");
+    EXPECT_EQ(hs.renderer().lastDamage()[0].width, 300);
+}
+
+} // namespace

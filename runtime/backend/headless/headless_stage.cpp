@@ -15,7 +15,6 @@ HeadlessStage::HeadlessStage(int windowWidth, int windowHeight, int contentWidth
 
 HeadlessStage::~HeadlessStage() {
     stop();
-    if (picture_) cairo_surface_destroy(picture_);
     if (Stage::primary() == stage_.get()) Stage::setPrimary(nullptr);
 }
 
@@ -63,22 +62,7 @@ void HeadlessStage::type(const std::string& utf8) {
 }
 
 cairo_surface_t* HeadlessStage::render() {
-    int w = stage_->windowWidth(), h = stage_->windowHeight();
-    bool sizeChanged = !picture_ || cairo_image_surface_get_width(picture_) != w ||
-                       cairo_image_surface_get_height(picture_) != h;
-    if (sizeChanged) {
-        if (picture_) cairo_surface_destroy(picture_);
-        picture_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        pictureVersion_ = 0;
-    }
-    if (pictureVersion_ != stage_->renderVersion()) {
-        cairo_t* cr = cairo_create(picture_);
-        render::renderStage(*stage_, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(picture_);
-        pictureVersion_ = stage_->renderVersion();
-    }
-    return picture_;
+    return renderer_.render(*stage_);
 }
 
 uint32_t HeadlessStage::pixel(int x, int y) {

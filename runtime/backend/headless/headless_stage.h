@@ -2,6 +2,7 @@
 // The headless backend's stage: a simulated window of a given size, scripted
 // pointer and keyboard input, frames on the event loop, PNG output.
 #include "runtime/display/stage.h"
+#include "runtime/render/stage_renderer.h"
 
 #include <cairo.h>
 
@@ -38,16 +39,16 @@ public:
     // Key events for each character, then the text for the focused object.
     void type(const std::string& utf8);
 
-    // The current picture (re-rendered only when the stage changed). Owned by this object.
+    // The current picture; only what changed since the last call is redrawn. Owned by this object.
     cairo_surface_t* render();
+    const render::StageRenderer& renderer() const { return renderer_; }
     uint32_t pixel(int x, int y); // 0xAARRGGBB, unpremultiplied
     bool screenshot(const std::string& path);
 
 private:
     std::shared_ptr<Stage> stage_;
     uint64_t frameId_ = 0;
-    cairo_surface_t* picture_ = nullptr;
-    uint64_t pictureVersion_ = 0;
+    render::StageRenderer renderer_;
 };
 
 } // namespace rt

@@ -1,0 +1,140 @@
+// Rendering a stage of about 300 objects (gradient rounded rectangles, text
+// fields, bitmaps, two glows), against the plain baseline in baseline.cpp; and
+// drawing a display into 2000 x 2000 bitmap data with its colour bounds.
+#include "scene.h"
+
+#include "runtime/display/bitmap.h"
+#include "runtime/display/filters.h"
+#include "runtime/display/shape.h"
+#include "runtime/display/sprite.h"
+#include "runtime/display/stage.h"
+#include "runtime/render/renderer.h"
+#include "runtime/render/stage_renderer.h"
+#include "runtime/text/text_field.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::shared_ptr<rt::Sprite> buildTree(const bench::Scene& scene) {
+    auto root = std::make_shared<rt::Sprite>();
+    for (auto& p : scene.panels) {
+        auto panel = std::make_shared<rt::Sprite>();
+        panel->setX(p.x);
+        panel->setY(p.y);
+        for (auto& r : p.rects) {
+            auto s = std::make_shared<rt::Shape>();
+            rt::GradientSpec g;
+            g.colors = {r.from & 0xFFFFFF, r.to & 0xFFFFFF};
+            g.alphas = {1, 1};
+            g.ratios = {0, 255};
+            g.matrix = rt::gradientBox(r.w, r.h);
+            s->graphics().beginGradientFill(g);
+            s->graphics().drawRoundRect(0, 0, r.w, r.h, 2 * r.radius);
+            s->graphics().endFill();
+            s->setX(r.x);
+            s->setY(r.y);
+            panel->addChild(s);
+        }
+        if (p.glow) panel->setFilters({std::make_shared<rt::GlowFilter>(0xFFD480, 0.75, 10, 10, 1.6, 2)});
+        root->addChild(panel);
+    }
+    auto pixels = std::make_shared<rt::BitmapData>(48, 48, true, 0xFF339944);
+    for (auto& b : scene.bitmaps) {
+        auto bmp = std::make_shared<rt::Bitmap>(pixels);
+        bmp->setX(b.x);
+        bmp->setY(b.y);
+        root->addChild(bmp);
+    }
+    auto format = rt::TextFormat::create();
+    format->font = "_sans";
+    format->size = 13;
+    for (auto& t : scene.texts) {
+        auto tf = rt::TextField::create();
+        tf->setDefaultTextFormat(format);
+        tf->setAutoSize("left");
+        tf->setText(t.text);
+        tf->setX(t.x);
+        tf->setY(t.y);
+        root->addChild(tf);
+    }
+    return root;
+}
+
+// A full redraw every time: each iteration nudges one rectangle so the stage has changed.
+void BM_RenderStage(benchmark::State& state) {
+    bench::Scene scene = bench::makeScene(int(state.range(0)));
+    rt::Stage stage(bench::kWidth, bench::kHeight);
+    auto root = buildTree(scene);
+    stage.addChild(root);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bench::kWidth, bench::kHeight);
+    cairo_t* cr = cairo_create(target);
+    auto nudged = std::static_pointer_cast<rt::Sprite>(root->getChildAt(5))->getChildAt(0);
+    int i = 0;
+    for (auto _ : state) {
+        nudged->setX(double(i++ % 2));
+        rt::render::renderStage(stage, cr);
+        cairo_surface_flush(target);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+    }
+    state.counters["objects"] = double(scene.objectCount());
+    state.counters["drawn"] = rt::render::stats().drawn;
+    state.counters["cacheHits"] = rt::render::stats().cacheHits;
+    cairo_destroy(cr);
+    cairo_surface_destroy(target);
+}
+BENCHMARK(BM_RenderStage)->Arg(300)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+// The same with a glowing panel changing every frame, so its filter runs each time.
+void BM_RenderStageGlowChanging(benchmark::State& state) {
+    bench::Scene scene = bench::makeScene(300);
+    rt::Stage stage(bench::kWidth, bench::kHeight);
+    auto root = buildTree(scene);
+    stage.addChild(root);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bench::kWidth, bench::kHeight);
+    cairo_t* cr = cairo_create(target);
+    auto inGlow = std::static_pointer_cast<rt::Sprite>(root->getChildAt(0))->getChildAt(0);
+    int i = 0;
+    for (auto _ : state) {
+        inGlow->setX(double(i++ % 2));
+        rt::render::renderStage(stage, cr);
+        cairo_surface_flush(target);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(target);
+}
+BENCHMARK(BM_RenderStageGlowChanging)->Unit(benchmark::kMillisecond);
+
+// Frames as a backend draws them: one rectangle moves, only its old and new areas are redrawn.
+void BM_RenderStageDamageOnly(benchmark::State& state) {
+    bench::Scene scene = bench::makeScene(int(state.range(0)));
+    rt::Stage stage(bench::kWidth, bench::kHeight);
+    auto root = buildTree(scene);
+    stage.addChild(root);
+    rt::render::StageRenderer renderer;
+    renderer.render(stage);
+    auto nudged = std::static_pointer_cast<rt::Sprite>(root->getChildAt(5))->getChildAt(0);
+    int i = 0;
+    for (auto _ : state) {
+        nudged->setX(double(i++ % 2));
+        benchmark::DoNotOptimize(renderer.render(stage));
+    }
+    state.counters["objects"] = double(scene.objectCount());
+}
+BENCHMARK(BM_RenderStageDamageOnly)->Arg(300)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+// A display drawn at its origin into 2000 x 2000 bitmap data, then the bounds of what is not transparent.
+void BM_DrawInto2000AndColorBounds(benchmark::State& state) {
+    bench::Scene scene = bench::makeScene(300);
+    auto root = buildTree(scene);
+    for (auto _ : state) {
+        auto bd = std::make_shared<rt::BitmapData>(2000, 2000, true, 0);
+        bd->draw(*root);
+        benchmark::DoNotOptimize(bd->getColorBoundsRect(0xFF000000, 0, false));
+        bd->dispose();
+    }
+}
+BENCHMARK(BM_DrawInto2000AndColorBounds)->Unit(benchmark::kMillisecond);
+
+} // namespace
