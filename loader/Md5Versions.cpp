@@ -7,6 +7,7 @@
 #include "runtime/util/text.h"
 #include "ui/ComponentSetting.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -110,6 +111,7 @@ void Md5Versions::slice() {
         entered_ = next_;
         if (clock() - began >= TIME_BUDGET_MS) break;
     }
+    longestSliceMs_ = std::max(longestSliceMs_, clock() - began);
     if (next_ >= pending_.size()) finish();
 }
 

@@ -25,6 +25,8 @@ public:
     size_t entered() const { return entered_; }
     size_t remaining() const { return pending_.size() - next_; }
     int slices() const { return slices_; }
+    // The longest slice so far, by the slice clock.
+    double longestSliceMs() const { return longestSliceMs_; }
 
     // The clock that times slices (milliseconds); tests replace it.
     static std::function<double()>& sliceClock();
@@ -44,6 +46,7 @@ private:
     size_t next_ = 0;
     size_t entered_ = 0;
     int slices_ = 0;
+    double longestSliceMs_ = 0;
     uint64_t frameCallback_ = 0;
     std::shared_ptr<Md5Versions> self_; // alive until the completion
 };

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +88,62 @@ void VersionTable100k(benchmark::State& state) {
     ui::ComponentSetting::md5Dic.clear();
 }
 BENCHMARK(VersionTable100k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Answers every fetch from the loop with the body registered for its address.
+class ReplyFetcher : public loaderii::ByteFetcher {
+public:
+    static inline std::map<std::string, rt::BytesPtr> bodies;
+    void fetch(const std::string& url, const std::string&, rt::HttpVariablesPtr,
+               loaderii::FetchHandlers h) override {
+        handlers_ = std::move(h);
+        auto body = bodies.count(url) ? bodies[url] : std::make_shared<rt::ByteArray>();
+        rt::EventLoop::instance().post([this, body] {
+            auto done = handlers_.complete;
+            if (done) done(std::make_shared<rt::ByteArray>(body->vector()));
+        });
+    }
+    void close() override { handlers_ = {}; }
+
+private:
+    loaderii::FetchHandlers handlers_;
+};
+
+// The whole table road through the queue: fetch, both inflations, parsing, and entering
+// in slices over frames. Reports the longest slice; the budget is 40 ms per frame.
+void VersionTablesOverFrames(benchmark::State& state) {
+    auto& loop = rt::EventLoop::instance();
+    loop.useVirtualClock(true);
+    loader::LoaderSavingManager::OPEN_SHARED = false;
+    ui::ComponentSetting::REQUEST_PATH = "http://site.test/";
+    ui::ComponentSetting::RESOURCE_PATH = "http://cdn.test/resource/";
+    auto table = std::make_shared<rt::ByteArray>(versionTable(100000));
+    ReplyFetcher::bodies = {{"http://site.test/client/code_md5.dat", std::make_shared<rt::ByteArray>()},
+                            {"http://site.test/client/res_md5.dat", table}};
+    loaderii::ByteFetcher::setFactory([] { return std::make_unique<ReplyFetcher>(); });
+    double longest = 0;
+    int slices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ui::ComponentSetting::md5Dic.clear();
+        loader::LoaderManagerII::resetForTests();
+        state.ResumeTiming();
+        bool done = false;
+        auto v = Md5Versions::create(rt::Value::function("done", [&](rt::Args) -> rt::Value {
+            done = true;
+            return {};
+        }));
+        while (!done)
+            loop.advance(40);
+        longest = std::max(longest, v->longestSliceMs());
+        slices = v->slices();
+    }
+    state.counters["longest_slice_ms"] = longest;
+    state.counters["slices"] = slices;
+    loader::LoaderManagerII::resetForTests();
+    loaderii::ByteFetcher::setFactory(nullptr);
+    ui::ComponentSetting::md5Dic.clear();
+}
+BENCHMARK(VersionTablesOverFrames)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // A stored copy of 100 KB in the runtime's stores on disk, asked for as the queue does.
 void StoredCopy100KB(benchmark::State& state) {
