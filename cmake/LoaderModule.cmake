@@ -20,7 +20,11 @@ if(LOADER_SOURCES)
   add_library(vorna_loader SHARED ${LOADER_SOURCES})
   target_include_directories(vorna_loader PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vorna_loader PUBLIC vorna_runtime)
-  set_target_properties(vorna_loader PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${VORNA_APP_DIR}/lib)
+  set_target_properties(vorna_loader PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/module-objects)
+  # Calls inside the module stay inside it, whatever a module loaded earlier exports.
+  target_link_options(vorna_loader PRIVATE -Wl,-Bsymbolic-functions)
+  # The loader module file the shell reads from the installation directory.
+  vorna_pack_library(TARGET vorna_loader OUTPUT ${VORNA_INSTALL_DIR}/Loading-air.vmod)
 endif()
 
 if(LOADER_SOURCES AND LOADER_TEST_SOURCES)

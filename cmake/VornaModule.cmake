@@ -69,3 +69,25 @@ function(vorna_add_code_module)
   add_custom_target(${M_NAME}_pack ALL DEPENDS ${M_OUTPUT})
   add_dependencies(${M_NAME}_pack vorna_dev_key)
 endfunction()
+
+# Packs an existing shared library target into a signed module file, so a library that
+# tests link directly and the module the runtime loads from bytes are one build.
+#
+#   vorna_pack_library(TARGET <library target> OUTPUT <file> [FORMAT ...])
+function(vorna_pack_library)
+  cmake_parse_arguments(PARSE_ARGV 0 P "" "TARGET;OUTPUT;FORMAT" "")
+  if(NOT P_FORMAT)
+    set(P_FORMAT plain)
+  endif()
+  get_filename_component(out_dir ${P_OUTPUT} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${P_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND modpack --key ${VORNA_DEV_PRIVATE_KEY} --input $<TARGET_FILE:${P_TARGET}> --output ${P_OUTPUT}
+            --format ${P_FORMAT}
+    DEPENDS ${P_TARGET} modpack ${VORNA_DEV_PRIVATE_KEY}
+    COMMENT "Signing code module ${P_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${P_TARGET}_pack ALL DEPENDS ${P_OUTPUT})
+  add_dependencies(${P_TARGET}_pack vorna_dev_key)
+endfunction()

@@ -1,25 +1,25 @@
 #pragma once
-// Plain value geometry used inside the display tree: points, axis-aligned
-// rectangles and 2D affine matrices. The reflected geometry objects convert to
-// and from these at the scripting boundary.
+// The display tree's geometry: the runtime's Point, Rectangle and Matrix, with
+// the few operations the tree needs on hot paths (union, intersection,
+// composition, rectangle mapping). Each converts to and from its geom type.
+#include "runtime/geom/matrix.h"
+#include "runtime/geom/point.h"
+#include "runtime/geom/rectangle.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace rt {
 
-struct PointF {
-    double x = 0, y = 0;
-    bool operator==(const PointF&) const = default;
+struct PointF : Point {
+    using Point::Point;
+    constexpr PointF(const Point& p) : Point(p) {}
 };
 
-struct RectF {
-    double x = 0, y = 0, width = 0, height = 0;
+struct RectF : Rectangle {
+    using Rectangle::Rectangle;
+    constexpr RectF(const Rectangle& r) : Rectangle(r) {}
 
-    bool operator==(const RectF&) const = default;
-    bool isEmpty() const { return !(width > 0) || !(height > 0); }
-    double right() const { return x + width; }
-    double bottom() const { return y + height; }
-    bool contains(double px, double py) const { return px >= x && px < right() && py >= y && py < bottom(); }
     bool intersects(const RectF& o) const {
         return !isEmpty() && !o.isEmpty() && o.x < right() && x < o.right() && o.y < bottom() &&
                y < o.bottom();
@@ -42,11 +42,10 @@ struct RectF {
 
 // | a c tx |
 // | b d ty |
-struct Affine {
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+struct Affine : Matrix {
+    using Matrix::Matrix;
+    constexpr Affine(const Matrix& m) : Matrix(m) {}
 
-    bool operator==(const Affine&) const = default;
-    bool isIdentity() const { return *this == Affine{}; }
     PointF apply(PointF p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     PointF applyDelta(PointF p) const { return {a * p.x + c * p.y, b * p.x + d * p.y}; }
     // this after `first`: a point goes through `first`, then through this.
@@ -56,6 +55,7 @@ struct Affine {
                 a * first.tx + c * first.ty + tx, b * first.tx + d * first.ty + ty};
     }
     double determinant() const { return a * d - b * c; }
+    // A singular matrix gives one that maps everything to a single point.
     Affine inverted() const {
         double det = determinant();
         if (det == 0 || !std::isfinite(det)) return {0, 0, 0, 0, -tx, -ty};

@@ -80,9 +80,9 @@ void ellipsePath(cairo_t* cr, double cx, double cy, double rx, double ry) {
 } // namespace
 
 Affine gradientBox(double width, double height, double rotation, double tx, double ty) {
-    double sx = width / 1638.4, sy = height / 1638.4;
-    double c = std::cos(rotation), s = std::sin(rotation);
-    return {sx * c, sy * s, -sx * s, sy * c, tx + width / 2, ty + height / 2};
+    Matrix m;
+    m.createGradientBox(width, height, rotation, tx, ty);
+    return m;
 }
 
 struct Graphics::Op {

@@ -1,6 +1,7 @@
 #include "runtime/display/nine_slice.h"
 
 #include "runtime/core/error.h"
+#include "runtime/display/bitmap_data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,23 @@ cairo_surface_t* scaleNineSlice(cairo_surface_t* source, const Rectangle& grid, 
     drawNineSlice(cr, source, grid, w, h, 1, smooth);
     cairo_destroy(cr);
     cairo_surface_flush(out);
+    return out;
+}
+
+std::shared_ptr<BitmapData> scaleNineSlice(const BitmapData& source, const Rectangle& grid, double width,
+                                           double height, bool smooth) {
+    if (source.disposed()) throw ArgumentError("Invalid BitmapData.", errnum::InvalidBitmapData);
+    checkNineSliceGrid(grid, source.width(), source.height());
+    NineSliceSize size =
+        nineSliceSize(grid, source.width(), source.height(), std::round(width), std::round(height));
+    auto out = std::make_shared<BitmapData>(std::max(1, int(size.width)), std::max(1, int(size.height)),
+                                            source.transparent(), 0);
+    cairo_t* cr = cairo_create(out->surface());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    drawNineSlice(cr, source.surface(), grid, size.width, size.height, 1, smooth);
+    cairo_destroy(cr);
+    cairo_surface_flush(out->surface());
+    out->markDirty();
     return out;
 }
 

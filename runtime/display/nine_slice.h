@@ -7,7 +7,11 @@
 
 #include <cairo.h>
 
+#include <memory>
+
 namespace rt {
+
+class BitmapData;
 
 struct NineSliceSize {
     double width = 0;
@@ -32,5 +36,9 @@ void drawNineSlice(cairo_t* cr, cairo_surface_t* source, const Rectangle& grid, 
 // holding the scaled picture. The caller owns it.
 cairo_surface_t* scaleNineSlice(cairo_surface_t* source, const Rectangle& grid, double width, double height,
                                 bool smooth = true);
+
+// The same for bitmap data: a new bitmap data of the clamped, whole-pixel size.
+std::shared_ptr<BitmapData> scaleNineSlice(const BitmapData& source, const Rectangle& grid, double width,
+                                           double height, bool smooth = true);
 
 } // namespace rt

@@ -1,5 +1,6 @@
 #include "runtime/modules/code_loader.h"
 
+#include "runtime/display/bitmap.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/modules/container.h"
 #include "runtime/modules/image_decoder.h"
@@ -64,18 +65,12 @@ LoaderInfoPtr LoaderInfo::of(const Object* content) {
     return nullptr;
 }
 
-// --- LoadedImage ----------------------------------------------------------------------
-
-std::uint32_t LoadedImage::getPixel32(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    return argb_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
-}
-
 // --- CodeLoader -----------------------------------------------------------------------
 
 CodeLoader::CodeLoader(std::string name)
-    : name_(std::move(name)), scope_(ErrorScope::create(name_, ErrorScope::current())),
-      info_(std::make_shared<LoaderInfo>()) {}
+    : scope_(ErrorScope::create(name, ErrorScope::current())), info_(std::make_shared<LoaderInfo>()) {
+    setName(std::move(name));
+}
 
 CodeLoader::~CodeLoader() {
     if (content_) forgetContent(content_.get());
@@ -107,6 +102,8 @@ void CodeLoader::unload() {
     ++generation_;
     if (!content_) return;
     forgetContent(content_.get());
+    if (auto shown = std::dynamic_pointer_cast<DisplayObject>(content_); shown && shown->parent() == this)
+        removeChild(shown);
     content_.reset();
     info_->content_.reset();
     info_->dispatchEvent(std::make_shared<Event>(Event::UNLOAD));
@@ -122,7 +119,7 @@ void CodeLoader::run(std::uint64_t generation, std::vector<std::uint8_t> bytes, 
 }
 
 void CodeLoader::fail(std::uint64_t generation, const std::string& reason) {
-    runtimeLog("code loader " + name_ + ": " + reason);
+    runtimeLog("code loader " + name() + ": " + reason);
     if (stale(generation)) return;
     info_->dispatchEvent(std::make_shared<ErrorEvent>(ErrorEvent::IO_ERROR, false, false,
                                                       "Error #2032: " + reason, errnum::StreamError));
@@ -133,6 +130,7 @@ void CodeLoader::finish(std::uint64_t generation, ObjectPtr content) {
     content_ = content;
     info_->content_ = content;
     if (content) rememberContent(content, info_);
+    if (auto shown = std::dynamic_pointer_cast<DisplayObject>(content)) addChild(shown);
     info_->dispatchEvent(std::make_shared<Event>(Event::INIT));
     if (stale(generation)) return;
     info_->dispatchEvent(std::make_shared<Event>(Event::COMPLETE));
@@ -148,8 +146,15 @@ void CodeLoader::runImage(std::uint64_t generation, std::span<const std::uint8_t
     info_->contentType_ = sniffImage(bytes) == ImageKind::Png ? "image/png" : "image/jpeg";
     info_->width_ = image->width;
     info_->height_ = image->height;
-    finish(generation, std::make_shared<LoadedImage>(image->width, image->height, image->transparent,
-                                                     std::move(image->argb)));
+    auto data = std::make_shared<BitmapData>(image->width, image->height, image->transparent, 0);
+    std::uint32_t* dst = data->data();
+    const int stride = data->stride();
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            dst[std::size_t(y) * std::size_t(stride) + std::size_t(x)] =
+                premultiply(image->argb[std::size_t(y) * std::size_t(image->width) + std::size_t(x)]);
+    data->markDirty();
+    finish(generation, std::make_shared<Bitmap>(data));
 }
 
 namespace {
@@ -276,13 +281,6 @@ VORNA_DEFINE_CLASS(LoaderInfo, "vorna.display.LoaderInfo") {
         .accessor("bytesTotal", &LoaderInfo::bytesTotal)
         .accessor("width", &LoaderInfo::width)
         .accessor("height", &LoaderInfo::height);
-}
-
-VORNA_DEFINE_CLASS(LoadedImage, "vorna.display.LoadedImage") {
-    cls.accessor("width", &LoadedImage::width)
-        .accessor("height", &LoadedImage::height)
-        .accessor("transparent", &LoadedImage::transparent)
-        .method("getPixel32", &LoadedImage::getPixel32);
 }
 
 VORNA_DEFINE_CLASS(CodeLoader, "vorna.display.CodeLoader") {

@@ -12,6 +12,7 @@
 // construction, its listeners and timers) runs inside the loader's error scope, so what
 // escapes it reaches the loader's uncaught-error listeners, then the application's.
 #include "runtime/core/definition_space.h"
+#include "runtime/display/container.h"
 #include "runtime/events/event_dispatcher.h"
 
 #include <cstdint>
@@ -80,31 +81,15 @@ private:
 };
 using LoaderInfoPtr = std::shared_ptr<LoaderInfo>;
 
-// Decoded image content until the display tree takes it over: width, height, pixels.
-class LoadedImage : public Object {
-    VORNA_OBJECT(LoadedImage, Object)
+// The module host: a display container whose one child is the loaded content when that
+// is a display object (a module's document class, or a Bitmap for an image). A module
+// without a document class loads its definitions and has no content. Make it with
+// std::make_shared.
+class CodeLoader : public DisplayObjectContainer {
+    VORNA_OBJECT(CodeLoader, DisplayObjectContainer)
 public:
-    LoadedImage(int width, int height, bool transparent, std::vector<std::uint32_t> argb)
-        : width_(width), height_(height), transparent_(transparent), argb_(std::move(argb)) {}
-    int width() const { return width_; }
-    int height() const { return height_; }
-    bool transparent() const { return transparent_; }
-    // Straight 0xAARRGGBB, rows top down.
-    const std::vector<std::uint32_t>& pixels() const { return argb_; }
-    std::uint32_t getPixel32(int x, int y) const;
-
-private:
-    int width_, height_;
-    bool transparent_;
-    std::vector<std::uint32_t> argb_;
-};
-
-// The module host.
-class CodeLoader : public EventDispatcher {
-    VORNA_OBJECT(CodeLoader, EventDispatcher)
-public:
-    // The error scope is a child of the scope current at creation: a loader made by
-    // module code nests under that module.
+    // The error scope, named after the loader, is a child of the scope current at
+    // creation: a loader made by module code nests under that module.
     explicit CodeLoader(std::string name = "module");
     ~CodeLoader() override;
 
@@ -120,7 +105,6 @@ public:
     LoaderInfoPtr contentLoaderInfo() const { return info_; }
     // Uncaught errors of the module's code pass here first.
     std::shared_ptr<ErrorScope> uncaughtErrorScope() const { return scope_; }
-    const std::string& name() const { return name_; }
 
 private:
     void run(std::uint64_t generation, std::vector<std::uint8_t> bytes, LoadContext context);
@@ -130,7 +114,6 @@ private:
     void finish(std::uint64_t generation, ObjectPtr content);
     bool stale(std::uint64_t generation) const { return generation != generation_; }
 
-    std::string name_;
     std::shared_ptr<ErrorScope> scope_;
     LoaderInfoPtr info_;
     ObjectPtr content_;

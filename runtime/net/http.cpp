@@ -241,29 +241,31 @@ void HttpClientEngine::start(const std::shared_ptr<HttpLoader::Transfer>& t, con
         pool_.pop_back();
     } else {
         e = curl_easy_init();
+        // What every request shares is set once per handle; handles are reused.
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClientEngine::onBody);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClientEngine::onHeader);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, kMaxBodyBytes);
+        curl_easy_setopt(e, CURLOPT_USERAGENT, "vorna/1.0");
+        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 64L * 1024);
+        // TLS peers are verified (curl's default, stated so nobody turns it off by accident).
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     }
     t->easy = e;
     t->url = url;
     t->follow = req.followRedirects;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClientEngine::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClientEngine::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, kMaxBodyBytes);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "vorna/1.0");
-    // TLS peers are verified (curl's default, stated so nobody turns it off by accident).
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
 
     curl_slist* list = nullptr;
     for (auto& h : req.requestHeaders) {
@@ -303,7 +305,8 @@ void HttpClientEngine::release(HttpLoader::Transfer& t) {
     long connects = 0;
     curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
     stats_.connectsMade += connects;
-    curl_easy_reset(t.easy);
+    curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(t.easy, CURLOPT_ERRORBUFFER, nullptr);
     if (pool_.size() < kMaxPooledHandles)
         pool_.push_back(t.easy);
     else
@@ -344,12 +347,14 @@ void HttpClientEngine::dispatch(std::span<const pollfd> fds) {
         curl_multi_socket_action(multi_, p.fd, mask, &running);
         acted = true;
     }
-    if (deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
+    if (acted) afterAction();
+    // Requests started by listeners above are due at once; starting them now saves a
+    // trip through poll for each.
+    for (int round = 0; round < 4 && deadline_ && std::chrono::steady_clock::now() >= *deadline_; ++round) {
         deadline_.reset();
         curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
-        acted = true;
+        afterAction();
     }
-    if (acted) afterAction();
 }
 
 bool HttpClientEngine::open(const std::shared_ptr<HttpLoader::Transfer>& t) {
@@ -455,6 +460,7 @@ void HttpLoader::load(HttpRequestPtr request) {
     bytesLoaded = 0;
     bytesTotal = 0;
     status_ = 0;
+    responseUrl_.clear();
     responseHeaders_.clear();
 
     auto t = std::make_shared<Transfer>();
@@ -535,6 +541,7 @@ void HttpLoader::onResponseStatus(int status, std::string url, std::vector<HttpH
     auto keep = weak_from_this().lock();
     status_ = status;
     responseHeaders_ = headers;
+    responseUrl_ = url;
     auto e = std::make_shared<HTTPStatusEvent>(HTTPStatusEvent::HTTP_RESPONSE_STATUS, status);
     e->responseURL = std::move(url);
     e->responseHeaders = std::move(headers);
@@ -565,6 +572,7 @@ void HttpLoader::onDone(int status, std::vector<uint8_t>&& body) {
     status_ = status;
     auto st = std::make_shared<HTTPStatusEvent>(HTTPStatusEvent::HTTP_STATUS, status);
     st->responseHeaders = responseHeaders_;
+    st->responseURL = responseUrl_;
     dispatchEvent(st);
     if (!t || t->cancelled) return;
     transfer_.reset();
@@ -579,6 +587,7 @@ void HttpLoader::onFailure(int status, const std::string& url, bool security, co
         status_ = status;
         auto st = std::make_shared<HTTPStatusEvent>(HTTPStatusEvent::HTTP_STATUS, status);
         st->responseHeaders = responseHeaders_;
+        st->responseURL = responseUrl_;
         dispatchEvent(st);
         if (!t || t->cancelled) return;
     }

@@ -88,6 +88,8 @@ public:
     // The body of the last completed request as bytes (for every data format).
     BytesPtr bodyBytes() const { return body_; }
     int status() const { return status_; }
+    // The address the answer came from, after redirects.
+    const std::string& responseURL() const { return responseUrl_; }
     const std::vector<HttpHeader>& responseHeaders() const { return responseHeaders_; }
 
     struct Transfer; // one request in flight; owned by the client engine
@@ -104,6 +106,7 @@ private:
     std::shared_ptr<Transfer> transfer_;
     BytesPtr body_;
     int status_ = 0;
+    std::string responseUrl_;
     std::vector<HttpHeader> responseHeaders_;
 };
 using HttpLoaderPtr = std::shared_ptr<HttpLoader>;

@@ -64,12 +64,10 @@ bool KeyValueStore::validName(std::string_view name) {
 }
 
 KeyValueStorePtr KeyValueStore::getLocal(const std::string& name, const std::string& localPath) {
-    if (!validName(name))
-        throw ArgumentError("Error #2134: Cannot create KeyValueStore named \"" + name + "\".", 2134);
+    if (!validName(name)) throw ArgumentError("Cannot create KeyValueStore named \"" + name + "\".", 2134);
     std::string path = trimSlashes(localPath);
     if (!validParts(path, true))
-        throw ArgumentError("Error #2134: Cannot create KeyValueStore at local path \"" + localPath + "\".",
-                            2134);
+        throw ArgumentError("Cannot create KeyValueStore at local path \"" + localPath + "\".", 2134);
     auto key = std::make_pair(path, name);
     auto& stores = openStores();
     if (auto existing = stores[key].lock()) return existing;
@@ -159,7 +157,7 @@ std::string KeyValueStore::flush(double minDiskSpace) {
     try {
         if (bytes != saved_) write(bytes);
     } catch (const Error& e) {
-        throw Error("Error #2130: Unable to flush KeyValueStore: " + e.message(), errnum::FlushFailed);
+        throw Error("Unable to flush KeyValueStore: " + e.message(), errnum::FlushFailed);
     }
     return FLUSHED;
 }

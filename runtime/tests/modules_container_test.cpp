@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -97,8 +101,20 @@ TEST_F(ModulesContainer, TrustDecidesWhoMaySign) {
     auto other = modtest::makeKeyPair();
     Bytes foreign = rt::packContainer(so, other.privatePem);
     EXPECT_EQ(open(foreign), ContainerError::BadSignature);
-    rt::ModuleTrust::instance().addTrustedKeyPem(other.publicPem);
+
+    // A folder of keys: every PEM public key in it counts, anything else is logged and skipped.
+    auto dir = std::filesystem::temp_directory_path() / ("vorna-keys-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "other.pem") << other.publicPem;
+    std::ofstream(dir / "junk.pem") << "junk";
+    std::ofstream(dir / "other.txt") << keys.publicPem;
+    std::vector<std::string> log;
+    rt::setRuntimeLog([&](const std::string& line) { log.push_back(line); });
+    EXPECT_EQ(rt::ModuleTrust::instance().addTrustedKeyFolder(dir.string()), 1u);
+    rt::setRuntimeLog(nullptr);
+    EXPECT_EQ(log.size(), 1u);
     EXPECT_EQ(open(foreign), ContainerError::None);
+    std::filesystem::remove_all(dir);
     rt::ModuleTrust::instance().clear();
     EXPECT_EQ(open(foreign), ContainerError::NoTrustedKey);
 }

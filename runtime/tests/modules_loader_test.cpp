@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -88,6 +89,9 @@ TEST_F(ModulesLoader, DevSignedModuleRegistersItsDefinitionsAndBuildsItsDocument
     auto content = host.loader->content();
     ASSERT_TRUE(content);
     EXPECT_EQ(content->qualifiedClassName(), "modtest.hello::HelloDocument");
+    EXPECT_TRUE(content->is("vorna.display.Sprite"));
+    EXPECT_EQ(host.loader->numChildren(), 1);
+    EXPECT_EQ(host.loader->getChildAt(0), content);
     EXPECT_EQ(content->get("user").toString(), "alice");
     auto info = rt::LoaderInfo::of(content.get());
     ASSERT_EQ(info, host.loader->contentLoaderInfo());
@@ -201,6 +205,7 @@ TEST_F(ModulesLoader, UnloadDropsTheContentAndKeepsTheDefinitions) {
     host.loader->unload();
     EXPECT_EQ(host.events.back(), "unload");
     EXPECT_FALSE(host.loader->content());
+    EXPECT_EQ(host.loader->numChildren(), 0);
     EXPECT_TRUE(content.expired());
     EXPECT_TRUE(space->hasDefinition("modtest.hello.HelloDocument"));
 
@@ -228,6 +233,16 @@ TEST_F(ModulesLoader, StoredFormsWrittenByModpackReadBackToTheContainer) {
     auto form = rt::readMd5HeaderForm(headed, rt::md5NameOf(hello));
     ASSERT_TRUE(form);
     EXPECT_EQ(form->body, hello);
+
+    // modpack undoes both forms itself too.
+    for (const char* form : {"hello.scrambled.vmod", "hello.md5header.vmod"}) {
+        std::string back = modtest::testModule(std::string(form) + ".back");
+        std::string cmd = std::string(VORNA_BINARY_DIR) + "/tools/modpack --read " +
+                          modtest::testModule(form) + " --output " + back;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        EXPECT_EQ(modtest::readFile(back), hello) << form;
+        std::remove(back.c_str());
+    }
 
     Host host;
     host.load(*rt::readModuleBytes(scrambled));

@@ -1,4 +1,5 @@
 #include "runtime/core/error.h"
+#include "runtime/display/bitmap_data.h"
 #include "runtime/display/nine_slice.h"
 
 #include <gtest/gtest.h>
@@ -86,4 +87,16 @@ TEST(NineSlice, NeverSmallerThanTheSourceLessTheGridAndRefusesOutsideGrids) {
     EXPECT_THROW(rt::checkNineSliceGrid(rt::Rectangle(-1, 0, 5, 5), 30, 30), rt::ArgumentError);
     EXPECT_THROW(rt::checkNineSliceGrid(rt::Rectangle(0, 0, 0, 5), 30, 30), rt::ArgumentError);
     EXPECT_NO_THROW(rt::checkNineSliceGrid(rt::Rectangle(10, 10, 240, 60), 260, 80));
+}
+
+TEST(NineSlice, BitmapDataKeepsItsCorners) {
+    rt::BitmapData src(30, 30, true, 0xFF336699);
+    src.setPixel32(0, 0, 0xFF010203);
+    src.setPixel32(29, 29, 0xFF040506);
+    auto out = rt::scaleNineSlice(src, rt::Rectangle(10, 10, 10, 10), 90.4, 12);
+    EXPECT_EQ(out->width(), 90);
+    EXPECT_EQ(out->height(), 20);
+    EXPECT_EQ(out->getPixel32(0, 0), 0xFF010203u);
+    EXPECT_EQ(out->getPixel32(89, 19), 0xFF040506u);
+    EXPECT_EQ(out->getPixel32(45, 5), 0xFF336699u);
 }

@@ -2,14 +2,14 @@
 // or later in a timer it sets there (mode=timer).
 #include "runtime/core/class_builder.h"
 #include "runtime/core/error.h"
-#include "runtime/events/event_dispatcher.h"
+#include "runtime/display/sprite.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/modules/code_loader.h"
 
 namespace modtest {
 
-class FaultyDocument : public rt::EventDispatcher {
-    VORNA_OBJECT(FaultyDocument, rt::EventDispatcher)
+class FaultyDocument : public rt::Sprite {
+    VORNA_OBJECT(FaultyDocument, rt::Sprite)
 public:
     FaultyDocument() {
         auto info = rt::LoaderInfo::current();

@@ -1,7 +1,7 @@
 // A test module: a document class that reads its parameters, a helper class, and a
 // function that later modules in the shared space bind to.
 #include "runtime/core/class_builder.h"
-#include "runtime/events/event_dispatcher.h"
+#include "runtime/display/sprite.h"
 #include "runtime/modules/code_loader.h"
 
 #include <cstdlib>
@@ -18,17 +18,19 @@ struct RunMarker {
 };
 static RunMarker marker;
 
-class HelloDocument : public rt::EventDispatcher {
-    VORNA_OBJECT(HelloDocument, rt::EventDispatcher)
+// Internal linkage: the tests map this module more than once, and copies of an exported
+// variable would be one definition twice.
+static int constructedCount = 0;
+
+class HelloDocument : public rt::Sprite {
+    VORNA_OBJECT(HelloDocument, rt::Sprite)
 public:
     HelloDocument() {
-        ++constructed;
+        ++constructedCount;
         if (auto info = rt::LoaderInfo::current()) user = info->parameters()->get("user").toString();
     }
     std::string user;
-    static int constructed;
 };
-int HelloDocument::constructed = 0;
 
 class Helper : public rt::Object {
     VORNA_OBJECT(Helper, rt::Object)
@@ -46,7 +48,7 @@ namespace modtest {
 VORNA_DEFINE_CLASS(HelloDocument, "modtest.hello.HelloDocument") {
     cls.constructor<>()
         .variable("user", &HelloDocument::user)
-        .staticVariable("constructed", &HelloDocument::constructed);
+        .staticVariable("constructed", &constructedCount);
 }
 VORNA_DEFINE_CLASS(Helper, "modtest.hello.Helper") {
     cls.constructor<>().method("twice", &Helper::twice);

@@ -1,0 +1,32 @@
+#include "runtime/platform/platform.h"
+
+#include "runtime/io/files.h"
+
+namespace rt {
+
+Platform& Platform::instance() {
+    static Platform p;
+    return p;
+}
+
+Platform::Platform() {
+    installHeadless();
+}
+
+void Platform::installHeadless(const RuntimeOptions& options) {
+    headless_ = true;
+    RuntimeFacts::instance().apply(options);
+    ScreenSize screen = options.screen.value_or(ScreenSize{1920, 1080});
+    window_ = std::make_shared<HeadlessWindow>(screen.width, screen.height);
+    webViewFactory_ = [] { return std::make_shared<HeadlessWebView>(); };
+    sound_ = std::make_shared<RecordingSoundPlayer>();
+    browser_ = std::make_shared<RecordingBrowser>();
+}
+
+void applyRuntimeOptions(const RuntimeOptions& options) {
+    AppDirectories::instance().setStorage(options.storageDir);
+    AppDirectories::instance().setInstall(options.installDir);
+    Platform::instance().installHeadless(options);
+}
+
+} // namespace rt

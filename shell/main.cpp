@@ -1,0 +1,392 @@
+#include "shell/main.h"
+
+#include "shell/anti_tamper.h"
+#include "shell/platform_facts.h"
+#include "shell/text_rules.h"
+#include "shell/update_prompt.h"
+#include "shell/vusk_ayar.h"
+#include "shell/window_rules.h"
+
+#include "devicecache/vusk_pack.h"
+
+#include "contracts/game_site.h"
+#include "contracts/shell_files.h"
+
+#include "runtime/display/stage.h"
+#include "runtime/io/files.h"
+#include "runtime/modules/application_info.h"
+#include "runtime/modules/code_loader.h"
+#include "runtime/modules/container.h"
+#include "runtime/platform/platform.h"
+#include "runtime/text/text_field.h"
+#include "runtime/text/text_format.h"
+
+namespace shell {
+
+std::string Main::BASE;
+std::string Main::hesapAdi;
+bool Main::testKanal = false;
+
+namespace {
+const std::string kModuleExt = rt::kModuleExtension;
+
+std::string errorText(const std::exception& e) {
+    if (auto err = dynamic_cast<const rt::Error*>(&e)) return err->message();
+    return e.what();
+}
+} // namespace
+
+Main::Main(std::string baseAddress) {
+    if (!baseAddress.empty()) BASE = std::move(baseAddress);
+    const PlatformFacts& facts = PlatformFacts::current();
+    reporter_ = std::make_unique<ErrorReporter>(
+        BASE, ErrorReporter::Facts{[] { return PlatformFacts::current().appVersion(); }, facts.os(),
+                                   facts.isMobile()});
+}
+
+Main::~Main() {
+    if (rootUncaught_) rt::ErrorScope::root()->removeListener(rootUncaught_);
+    if (gameLoader_ && loaderUncaught_) gameLoader_->uncaughtErrorScope()->removeListener(loaderUncaught_);
+}
+
+void Main::start() {
+    if (stage()) {
+        init();
+        return;
+    }
+    addEventListener(rt::Event::ADDED_TO_STAGE, [this](rt::Event& e) {
+        if (e.target() == this) init();
+    });
+}
+
+void Main::log(std::string_view message) {
+    log_.log(message);
+}
+
+void Main::init() {
+    if (initDone_) return;
+    initDone_ = true;
+    rt::Stage& st = *stage();
+    const PlatformFacts& facts = PlatformFacts::current();
+
+    // 1. No scaling, top-left.
+    st.setScaleMode("noScale");
+    st.setAlign("TL");
+    // 2. The desktop window.
+    pencereHazirla();
+    // 3. The log file.
+    log_.setFile(contracts::files::LOG);
+    // 4. Uncaught errors of the shell's own code.
+    rootUncaught_ =
+        rt::ErrorScope::root()->addListener([this](rt::UncaughtErrorEvent& e) { onUncaught(e); }, this);
+    // 5. The status text.
+    createStatusText();
+    stageListeners_ += st.addEventListener(rt::Event::RESIZE, [this](rt::Event&) { layout(); });
+    layout();
+    // 6. Phones stay awake for the whole run: nothing to ask of a desktop system.
+    // 7. The test channel.
+    try {
+        testKanal = rt::FileRef::storage(contracts::files::TEST_CHANNEL).exists();
+    } catch (...) {
+        testKanal = false;
+    }
+    // 8.
+    std::string logPath;
+    try {
+        logPath = rt::FileRef::storage(contracts::files::LOG).nativePath().string();
+    } catch (...) {
+    }
+    log("shell start, log=" + logPath + (testKanal ? " TEST CHANNEL" : ""));
+    // 9, 10: the diagnostics come with their own work.
+    // 11. The device cache starts early on phones.
+    if (facts.isMobile()) devicecache::VuskPack::erken(BASE, log_.function());
+    // 12. onInvoke follows the runtime's invocation notification.
+}
+
+void Main::createStatusText() {
+    status_ = rt::TextField::create();
+    auto f = rt::TextFormat::create();
+    f->font = "_sans";
+    f->size = 13;
+    f->color = 0xCCCCCC;
+    status_->setDefaultTextFormat(f);
+    status_->setMultiline(true);
+    status_->setWordWrap(true);
+    status_->setSelectable(true);
+    status_->setMouseEnabled(false);
+    status_->setX(12);
+    status_->setY(12);
+    status_->setVisible(PlatformFacts::current().isDebugger());
+    addChild(status_);
+    std::weak_ptr<rt::TextField> weak = status_;
+    log_.setStatusSink([weak](const std::string& line) {
+        if (auto s = weak.lock()) {
+            s->appendText(line + "\n");
+            s->scrollToLastLine();
+        }
+    });
+}
+
+void Main::pencereHazirla() {
+    const PlatformFacts& facts = PlatformFacts::current();
+    if (facts.isMobile()) return;
+    if (!rt::RuntimeFacts::instance().supportsNativeWindows()) return;
+    rt::NativeWindowPtr window = rt::Platform::instance().window();
+    if (!window) return;
+    std::string wish;
+    bool tam = false;
+    try {
+        std::string head;
+        rt::FileRef file = rt::FileRef::storage(contracts::files::WINDOW);
+        if (file.exists()) head = file.readText(64);
+        wish = windowWish(head);
+        rt::Rectangle v = window->visibleScreenBounds();
+        rt::Rectangle b = window->bounds();
+        rt::Rectangle area = window->stageArea();
+        WindowPlan plan = planWindow(wish, {v.x, v.y, v.width, v.height}, {b.x, b.y, b.width, b.height},
+                                     area.width, area.height);
+        window->setBounds({plan.bounds.x, plan.bounds.y, plan.bounds.width, plan.bounds.height});
+        tam = plan.maximise;
+    } catch (...) {
+        // The window stays where the runtime opened it.
+    }
+    try {
+        if (!window->activate()) window->setVisible(true);
+    } catch (...) {
+        window->setVisible(true);
+    }
+    if (tam) {
+        try {
+            window->maximize();
+        } catch (...) {
+        }
+    }
+}
+
+void Main::layout() {
+    rt::Stage* st = stage();
+    if (!st) return;
+    if (status_) {
+        status_->setWidth(std::max(0, st->stageWidth() - 24));
+        status_->setHeight(std::max(0, st->stageHeight() - 24));
+    }
+    if (!web_) return;
+    const PlatformFacts& facts = PlatformFacts::current();
+    double w = st->stageWidth(), h = st->stageHeight();
+    if (facts.isMobile()) {
+        w = facts.fullScreenWidth(*st);
+        h = facts.fullScreenHeight(*st);
+    }
+    rt::Rectangle current = web_->viewPort();
+    if (facts.isAndroid() && web_->hasViewPort() && current.width > 0 && current.height > 0 &&
+        st->stageWidth() > 0 && st->stageHeight() > 0) {
+        w = st->stageWidth();
+        h = st->stageHeight();
+    }
+    rt::Rectangle wanted{0, 0, w, h};
+    if (!web_->hasViewPort() || !(current == wanted)) web_->setViewPort(wanted);
+}
+
+void Main::onInvoke() {
+    if (started_) return;
+    started_ = true;
+    const PlatformFacts& facts = PlatformFacts::current();
+    update_ = std::make_unique<UpdateCheck>(
+        BASE, facts.platformName(), facts.appVersion(), log_.function(),
+        [this](const std::string& v, const std::string& own, const std::string& address,
+               UpdateCheck::Continuation next) { showUpdate(v, own, address, std::move(next)); });
+    update_->checkUpdate([this] { afterUpdateCheck(); });
+}
+
+void Main::showUpdate(const std::string& newVersion, const std::string& own, const std::string& address,
+                      UpdateCheck::Continuation next) {
+    rt::Stage* st = stage();
+    const PlatformFacts& facts = PlatformFacts::current();
+    double w = st->stageWidth(), h = st->stageHeight();
+    if (facts.isMobile()) {
+        w = facts.fullScreenWidth(*st);
+        h = facts.fullScreenHeight(*st);
+    }
+    auto prompt = std::make_shared<UpdatePrompt>(
+        w, h, UpdatePrompt::Texts{newVersion, own, address},
+        [](const std::string& url) {
+            // Only web addresses go to the system browser, and never through a shell.
+            if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0)
+                rt::Platform::instance().browser()->open(url);
+        },
+        std::move(next));
+    prompt->build();
+    addChild(prompt);
+    prompt_ = prompt;
+    log("update prompt shown: " + newVersion);
+}
+
+void Main::afterUpdateCheck() {
+    // Every installed code module must pass the check the runtime makes before running one.
+    std::vector<TamperFinding> findings = checkInstalledModules();
+    if (!findings.empty()) {
+        for (auto& f : findings)
+            log("installed file check failed: " + f.file + ": " + f.reason);
+        showTamperMessage("Oyun dosyaları bozuk ya da değiştirilmiş. Lütfen oyunu yeniden kurun.");
+        return;
+    }
+    showLogin();
+}
+
+void Main::showTamperMessage(const std::string& text) {
+    auto message = rt::TextField::create();
+    auto f = rt::TextFormat::create();
+    f->font = "_sans";
+    f->size = 16;
+    f->color = 0xF0D9A0;
+    f->align = rt::TextAlign::Center;
+    message->setDefaultTextFormat(f);
+    message->setMultiline(true);
+    message->setWordWrap(true);
+    message->setSelectable(false);
+    rt::Stage* st = stage();
+    double w = st ? st->stageWidth() : 1000, h = st ? st->stageHeight() : 600;
+    message->setWidth(w * 0.8);
+    message->setX(w * 0.1);
+    message->setY(h * 0.45);
+    message->setText(text);
+    message->setHeight(message->textHeight() + 10);
+    addChild(message);
+}
+
+void Main::showLogin() {
+    log("opening login page");
+    web_ = rt::Platform::instance().createWebView();
+    web_->setAttached(true);
+    webListeners_ +=
+        web_->addEventListener(rt::Event::LOCATION_CHANGING, [this](rt::Event& e) { onLocation(e); });
+    webListeners_ +=
+        web_->addEventListener(rt::Event::LOCATION_CHANGE, [this](rt::Event& e) { onLocation(e); });
+    webListeners_ += web_->addEventListener(rt::ErrorEvent::ERROR, [this](rt::Event& e) {
+        auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
+        log("webview error: " + (err ? err->text : std::string()));
+    });
+    layout();
+    const PlatformFacts& facts = PlatformFacts::current();
+    web_->loadURL(loginPageAddress(BASE, testKanal, facts.appVersion(), facts.platformName()));
+}
+
+void Main::onLocation(rt::Event& event) {
+    auto* change = dynamic_cast<rt::LocationChangeEvent*>(&event);
+    if (!change || !web_) return;
+    const std::string location = change->location;
+    log("web " + event.type() + ": " + withoutQuery(location));
+    Navigation kind = classifyNavigation(location, BASE);
+    if (kind == Navigation::Other) return;
+    if (kind == Navigation::Foreign) {
+        log("game page on a foreign address ignored");
+        return;
+    }
+    if (event.cancelable()) event.preventDefault();
+    QueryRecord record = parseQuery(gamePageQuery(location));
+    auto user = record.find("user"), key = record.find("key");
+    if (user == record.end() || key == record.end() || user->second.empty() || key->second.empty()) return;
+    log_.addSecret(key->second);
+
+    webListeners_.clear();
+    auto web = std::move(web_);
+    web->setAttached(false);
+    web->dispose();
+
+    startGame(record);
+    if (PlatformFacts::current().isAndroid()) loadPerformanceModule();
+}
+
+void Main::startGame(const QueryRecord& record) {
+    auto value = [&](const char* name) {
+        auto it = record.find(name);
+        return it == record.end() ? std::string() : it->second;
+    };
+    const PlatformFacts& facts = PlatformFacts::current();
+    // 1, 2.
+    log("login ok, user=" + value("user") + " site=" + value("site"));
+    reporter_->setUser(value("user"));
+    hesapAdi = value("user");
+    // 3. The device cache in full.
+    devicecache::VuskPack::init(BASE, log_.function());
+    // 4. Screen mode and plain connection on phones.
+    if (facts.isMobile()) {
+        log(VuskAyar::olcekle(*stage()));
+        VuskAyar::duzBaglanti(log_.function());
+    }
+    // The clock watch runs from the hand-off on.
+    clockWatch_ = std::make_unique<ClockWatch>(log_.function(), [this](const std::string& t) { report(t); });
+    clockWatch_->start();
+    // 5, 6. The loader module; a missing file raises here and reaches onUncaught.
+    const std::string file = std::string(contracts::files::LOADER_MODULE) + kModuleExt;
+    rt::ByteArray bytes = rt::FileRef::install(file).readAll();
+    log(file + " " + std::to_string(bytes.length()) + " bytes, starting");
+    // 7. The start parameters.
+    StartParameters params = startParameters(record, configAddress(BASE, testKanal));
+    // 8. Mirrored into the root's parameters.
+    try {
+        rt::MapPtr rootParams = rt::applicationLoaderInfo()->parameters();
+        for (auto& [k, v] : params)
+            rootParams->set(k, rt::Value(v));
+        bool mirrored = rootParams->get("user").toString() == value("user");
+        log(std::string("stage parameters mirrored: ") + (mirrored ? "true" : "false"));
+    } catch (const std::exception& e) {
+        log("stage parameters not writable: " + errorText(e));
+    }
+    // 9. Into the shell's own space, code import allowed, with the start parameters.
+    rt::LoadContext context;
+    context.space = nullptr;
+    context.allowCodeImport = true;
+    for (auto& [k, v] : params)
+        context.parameters.set(k, rt::Value(v));
+    // 10. The module host.
+    gameLoader_ = std::make_shared<rt::CodeLoader>(contracts::files::LOADER_MODULE);
+    gameLoader_->contentLoaderInfo()->addEventListener(
+        rt::Event::INIT, [this](rt::Event&) { log("Loading" + kModuleExt + " initialised"); });
+    gameLoader_->contentLoaderInfo()->addEventListener(rt::ErrorEvent::IO_ERROR, [this](rt::Event& e) {
+        auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
+        log("loader io error: " + (err ? err->text : std::string()));
+    });
+    loaderUncaught_ = gameLoader_->uncaughtErrorScope()->addListener(
+        [this](rt::UncaughtErrorEvent& e) { onUncaught(e); }, this);
+    // 11. Lowest child, beneath the status text.
+    addChildAt(gameLoader_, 0);
+    // 12.
+    gameLoader_->loadBytes(bytes.bytes(), std::move(context));
+}
+
+void Main::loadPerformanceModule() {
+    const std::string file = std::string(contracts::files::PERFORMANCE_MODULE) + kModuleExt;
+    rt::FileRef ref = rt::FileRef::install(file);
+    if (!ref.exists()) return;
+    rt::ByteArray bytes = ref.readAll();
+    performanceLoader_ = std::make_shared<rt::CodeLoader>(contracts::files::PERFORMANCE_MODULE);
+    performanceLoader_->uncaughtErrorScope()->addListener(
+        [this](rt::UncaughtErrorEvent& e) { onUncaught(e); }, this);
+    if (rt::Stage* st = stage()) st->addChild(performanceLoader_);
+    rt::LoadContext context;
+    context.allowCodeImport = true;
+    performanceLoader_->loadBytes(bytes.bytes(), std::move(context));
+}
+
+void Main::onUncaught(rt::UncaughtErrorEvent& event) {
+    std::string text;
+    if (event.error)
+        text = event.error->stackText().empty() ? event.error->toString() : event.error->stackText();
+    else
+        text = event.text;
+    log("UNCAUGHT: " + text);
+    report(text);
+}
+
+void Main::report(const std::string& text) {
+    reporter_->report(log_.redact(text));
+}
+
+VORNA_DEFINE_CLASS(Main, "Main") {
+    cls.staticVariable("BASE", &Main::BASE)
+        .staticVariable("hesapAdi", &Main::hesapAdi)
+        .staticVariable("testKanal", &Main::testKanal);
+}
+
+} // namespace shell

@@ -1,0 +1,94 @@
+#pragma once
+// The shell's document class: the root display object of the application. It
+// prepares the window, keeps the log, reports uncaught errors, runs the update check
+// and the login page, and hands the signed-in player to the loader module.
+#include "shell/clock_watch.h"
+#include "shell/error_reporter.h"
+#include "shell/handoff.h"
+#include "shell/shell_log.h"
+#include "shell/update_check.h"
+
+#include "runtime/display/sprite.h"
+#include "runtime/events/error_scope.h"
+
+#include <memory>
+#include <string>
+
+namespace rt {
+class TextField;
+class WebView;
+class CodeLoader;
+class UncaughtErrorEvent;
+class LocationChangeEvent;
+} // namespace rt
+
+namespace shell {
+
+class UpdatePrompt;
+
+class Main : public rt::Sprite {
+    VORNA_OBJECT(Main, rt::Sprite)
+public:
+    // The game site's base address: scheme and host, no trailing "/".
+    explicit Main(std::string baseAddress = {});
+    ~Main() override;
+    // Runs init now when already on the stage, else when added to it.
+    void start();
+
+    // Public statics read by name through the definition "Main".
+    static std::string BASE;
+    static std::string hesapAdi;
+    static bool testKanal;
+
+    // The runtime's notification that the application was invoked; the first one counts.
+    void onInvoke();
+
+    void log(std::string_view message);
+    std::function<void(const std::string&)> logFunction() { return log_.function(); }
+    const ShellLog& shellLog() const { return log_; }
+    ErrorReporter& reporter() { return *reporter_; }
+
+    // The steps of the start-up and the hand-off (public for tests).
+    void pencereHazirla();
+    void showLogin();
+    void layout();
+    void onLocation(rt::Event& event);
+    void startGame(const QueryRecord& record);
+    void onUncaught(rt::UncaughtErrorEvent& event);
+    void report(const std::string& text);
+
+    bool started() const { return started_; }
+    std::shared_ptr<rt::TextField> status() const { return status_; }
+    std::shared_ptr<rt::WebView> web() const { return web_; }
+    std::shared_ptr<rt::CodeLoader> gameLoader() const { return gameLoader_; }
+    std::shared_ptr<UpdatePrompt> prompt() const { return prompt_.lock(); }
+    // "/test" when the test channel is on.
+    std::string chan() const { return channel(testKanal); }
+
+private:
+    void init();
+    void createStatusText();
+    void afterUpdateCheck();
+    void showUpdate(const std::string& newVersion, const std::string& own, const std::string& address,
+                    UpdateCheck::Continuation next);
+    void showTamperMessage(const std::string& text);
+    void loadPerformanceModule();
+
+    bool initDone_ = false;
+    bool started_ = false;
+    ShellLog log_;
+    std::unique_ptr<ErrorReporter> reporter_;
+    std::unique_ptr<UpdateCheck> update_;
+    std::unique_ptr<ClockWatch> clockWatch_;
+    std::shared_ptr<rt::TextField> status_;
+    std::shared_ptr<rt::WebView> web_;
+    rt::ListenerGroup webListeners_;
+    std::shared_ptr<rt::CodeLoader> gameLoader_;
+    std::shared_ptr<rt::CodeLoader> performanceLoader_;
+    std::weak_ptr<UpdatePrompt> prompt_;
+    rt::ListenerGroup stageListeners_;
+    uint64_t rootUncaught_ = 0;
+    uint64_t loaderUncaught_ = 0;
+};
+
+} // namespace shell

@@ -1,0 +1,113 @@
+// The vorna executable: reads the program options, sets up the platform, puts the
+// shell's document class on the stage and runs the event loop.
+#include "shell/main.h"
+
+#include "runtime/backend/headless/headless_stage.h"
+#include "runtime/core/definition_space.h"
+#include "runtime/io/files.h"
+#include "runtime/loop/event_loop.h"
+#include "runtime/loop/timer.h"
+#include "runtime/modules/module_trust.h"
+#include "runtime/platform/platform.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+// The operator's game site; --site replaces it.
+constexpr const char* kDefaultSite = "https://oyun.vorna.example";
+
+std::string frameName(int n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "t%04d.png", n);
+    return buf;
+}
+
+int run(const rt::RuntimeOptions& options) {
+    auto& dirs = rt::AppDirectories::instance();
+    dirs.setStorage(options.storageDir);
+    dirs.setInstall(options.installDir);
+
+    auto& trust = rt::ModuleTrust::instance();
+    trust.setInstallationDirectory(dirs.install().string());
+    for (auto& key : options.trustedKeys)
+        trust.addTrustedKeyFile(key.string());
+
+    auto& platform = rt::Platform::instance();
+    platform.installHeadless(options);
+    rt::NativeWindowPtr window = platform.window();
+    rt::Rectangle area = window->stageArea();
+    rt::HeadlessStage screen(int(area.width), int(area.height), 1000, 600);
+    rt::Stage::setPrimary(&screen.stage());
+    // The game was made for a dark page; the status text is light grey.
+    screen.stage().setColor(0x000000);
+    window->addEventListener(rt::Event::RESIZE, [&screen, window](rt::Event&) {
+        rt::Rectangle a = window->stageArea();
+        screen.resize(int(a.width), int(a.height));
+    });
+    screen.start();
+
+    rt::DefinitionSpace::shared().adoptPendingClasses();
+    std::string site = options.site.empty() ? kDefaultSite : options.site;
+    auto shell = std::make_shared<shell::Main>(site);
+    rt::setRuntimeLog([weak = std::weak_ptr<shell::Main>(shell)](const std::string& line) {
+        if (auto m = weak.lock())
+            m->log(line);
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
+    });
+    screen.stage().addChild(shell);
+    shell->start();
+
+    auto& loop = rt::EventLoop::instance();
+    // The runtime tells the application it was invoked once it runs.
+    loop.post([shell] { shell->onInvoke(); });
+
+    if (options.runForSeconds) loop.callLater(*options.runForSeconds * 1000, [&loop] { loop.quit(); });
+
+    std::shared_ptr<rt::Timer> shots;
+    int shot = 0;
+    const std::filesystem::path shotDir = options.screenshotDir;
+    if (!shotDir.empty()) {
+        std::filesystem::create_directories(shotDir);
+        shots = rt::Timer::create(1000);
+        shots->addEventListener(rt::TimerEvent::TIMER, [&](rt::Event&) {
+            screen.screenshot((shotDir / frameName(++shot)).string());
+        });
+        shots->start();
+    }
+
+    loop.run();
+
+    if (shots) shots->stop();
+    if (!shotDir.empty()) screen.screenshot((shotDir / "final.png").string());
+    rt::setRuntimeLog({});
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    rt::RuntimeOptions options;
+    try {
+        options = rt::parseRuntimeOptions(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "vorna: " << e.what() << "\n\n" << rt::runtimeUsage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << rt::runtimeUsage();
+        return 0;
+    }
+    try {
+        int status = run(options);
+        std::fflush(nullptr);
+        // Background threads of the services are not joined on the way out.
+        std::_Exit(status);
+    } catch (const std::exception& e) {
+        std::cerr << "vorna: " << e.what() << "\n";
+        return 1;
+    }
+}

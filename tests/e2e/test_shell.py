@@ -1,0 +1,84 @@
+"""The vorna executable, headless, against the demo game site."""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import unittest
+import urllib.request
+
+BINARY_DIR = os.environ.get("VORNA_BINARY_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
+SOURCE_DIR = os.environ.get("VORNA_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
+CLIENT = os.path.join(BINARY_DIR, "app/bin/vorna")
+SITE = os.path.join(SOURCE_DIR, "demo/site/run")
+
+
+class Site:
+    def __init__(self, *args):
+        self.proc = subprocess.Popen([SITE, "--port", "0", "--time-limit", "120", *args],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.base = self.proc.stdout.readline().strip()
+
+    def admin(self, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        with urllib.request.urlopen(self.base + path, data=data, timeout=10) as r:
+            return r.read().decode()
+
+    def stop(self):
+        self.proc.send_signal(signal.SIGTERM)
+        self.proc.wait(timeout=10)
+
+
+class ShellEndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.storage = tempfile.mkdtemp(prefix="vorna-e2e-")
+
+    def tearDown(self):
+        shutil.rmtree(self.storage, ignore_errors=True)
+
+    def run_client(self, site, *extra, seconds=4):
+        shots = os.path.join(self.storage, "shots")
+        done = subprocess.run([CLIENT, "--headless", "--site", site.base, "--storage-dir", self.storage,
+                               "--run-for", str(seconds), "--screenshot-dir", shots, *extra],
+                              capture_output=True, text=True, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(os.path.join(self.storage, "vorna-shell.log"), "rb") as f:
+            raw = f.read()
+        self.assertTrue(raw.endswith(b"\r\n"))
+        lines = [line[9:] for line in raw.decode("utf-8").split("\r\n") if line and not line.startswith("\t")]
+        self.assertTrue(os.path.exists(os.path.join(shots, "final.png")))
+        return lines
+
+    def test_signs_in_and_hands_off_to_the_loader_module(self):
+        site = Site("--auto-login", "demo")
+        try:
+            lines = self.run_client(site)
+        finally:
+            site.stop()
+        joined = "\n".join(lines)
+        order = ["shell start, log=", "opening login page", "web locationChanging: " + site.base + "/giris.jsp",
+                 "login ok, user=demo site=vorna", "Loading-air.vmod ", "stage parameters mirrored: true",
+                 "Loading.vmod initialised"]
+        at = -1
+        for wanted in order:
+            found = next((i for i, l in enumerate(lines) if l.startswith(wanted)), None)
+            self.assertIsNotNone(found, wanted + " missing from\n" + joined)
+            self.assertGreater(found, at, wanted + " out of order in\n" + joined)
+            at = found
+        self.assertNotIn("UNCAUGHT", joined)
+        self.assertNotIn("key=", joined)  # no query, no sign-in key
+
+    def test_newer_version_prompts_and_waits(self):
+        site = Site("--auto-login", "demo")
+        try:
+            site.admin("/__admin/settings", {"surum": ["linux 99.0 https://dl.example/vorna.deb"]})
+            lines = self.run_client(site, seconds=6)
+        finally:
+            site.stop()
+        self.assertIn("update prompt shown: 99.0", lines)
+        self.assertNotIn("opening login page", lines)
+
+
+if __name__ == "__main__":
+    unittest.main()
