@@ -46,8 +46,9 @@ bool installDesktopBackend(const RuntimeOptions& options) {
     prepareWebProcessEnvironment();
     if (!desktopDisplayAvailable()) return false;
 
+    // Services installed before (directories, facts) stay; only the four are replaced.
     Platform& platform = Platform::instance();
-    platform.installHeadless(options);
+    RuntimeFacts::instance().apply(options);
 
     std::shared_ptr<Stage> stage;
     if (Stage* s = Stage::primary()) {
