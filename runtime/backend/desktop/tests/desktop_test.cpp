@@ -193,8 +193,47 @@ TEST_F(Desktop, WindowShowsTheStageAndFeedsItInput) {
     gtk_window_resize(win->gtkWindow(), 1000, 600);
     ASSERT_TRUE(loop().runUntil([&] { return stage.windowWidth() == 1000; }, 5000));
 
+    // Bounds in screen pixels; without a window manager the frame is the window itself.
+    win->setBounds(Rectangle(50, 60, 900, 500));
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+            Rectangle r = win->bounds();
+            return r.x == 50 && r.y == 60 && r.width == 900 && r.height == 500;
+        },
+        5000));
+    ASSERT_TRUE(loop().runUntil([&] { return stage.windowWidth() == 900; }, 5000));
+    EXPECT_EQ(win->stageArea().height, 500);
+
+    // Another window taking the focus makes the stage inactive, and back.
+    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(other), 1000, 700);
+    gtk_widget_show(other);
+    gtk_window_present(GTK_WINDOW(other));
+    EXPECT_TRUE(loop().runUntil([&] { return !stage.active(); }, 5000));
+    gtk_widget_destroy(other);
+    win->activate();
+    EXPECT_TRUE(loop().runUntil([&] { return stage.active(); }, 5000));
+
+    win->setBounds(Rectangle(0, 0, 1000, 600));
+    ASSERT_TRUE(loop().runUntil([&] { return stage.windowWidth() == 1000; }, 5000));
     stage.removeChild(red);
     stage.removeChild(field);
+}
+
+TEST_F(Desktop, GlibTimeoutsRunInsideTheEventLoop) {
+    // The loop's own wait is up to a second; GLib's 20 ms timeout must shorten it.
+    int ticks = 0;
+    guint tick = g_timeout_add(
+        20, [](gpointer n) -> gboolean { return ++*static_cast<int*>(n), G_SOURCE_CONTINUE; }, &ticks);
+    g_timeout_add(
+        300, [](gpointer) -> gboolean { return EventLoop::instance().quit(), G_SOURCE_REMOVE; }, nullptr);
+    bool timerRan = false;
+    loop().callLater(100, [&] { timerRan = true; });
+    loop().run();
+    g_source_remove(tick);
+    EXPECT_TRUE(timerRan);
+    EXPECT_GE(ticks, 4);
+    EXPECT_LE(ticks, 16);
 }
 
 TEST_F(Desktop, WebViewAnnouncesEveryNavigationAndHonoursCancelling) {
