@@ -2,6 +2,7 @@
 
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/modules/module_trust.h"
 
 #include <gst/app/gstappsrc.h>
 
@@ -171,8 +172,9 @@ gboolean GstSoundPlayer::onBus(GstBus*, GstMessage* m, gpointer p) {
     case GST_MESSAGE_ERROR: {
         GError* err = nullptr;
         gst_message_parse_error(m, &err, nullptr);
-        g_warning("sound %s: %s", GST_OBJECT_NAME(GST_MESSAGE_SRC(m)), err ? err->message : "error");
+        runtimeLog(std::string("sound could not be played: ") + (err ? err->message : "unknown error"));
         if (err) g_error_free(err);
+        ++self->failures_;
         // A sound that cannot be played ends at once, so whoever waits for it goes on.
         self->finish(id, true);
         return G_SOURCE_REMOVE;

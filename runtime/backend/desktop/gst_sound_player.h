@@ -33,6 +33,8 @@ public:
     const std::string& sinkName() const { return sink_; }
     void setSinkName(std::string factory) { sink_ = std::move(factory); }
     size_t playing() const { return plays_.size(); }
+    // Plays that ended on a decoding or reading error.
+    uint64_t failures() const { return failures_; }
 
     struct Play;
 
@@ -43,6 +45,7 @@ private:
     std::string sink_;
     std::map<uint64_t, std::unique_ptr<Play>> plays_;
     uint64_t next_ = 0;
+    uint64_t failures_ = 0;
 };
 
 // "file://..." for a local address, the address itself for http(s); "" for anything else.

@@ -369,6 +369,23 @@ TEST_F(Desktop, SoundsPlayLoopAndStop) {
     EXPECT_FALSE(ended);
     EXPECT_EQ(player.position(id), -1);
 
+    // Without loaded bytes the player reads the address itself.
+    test::HttpTestServer server;
+    BytesPtr tone = wav(100);
+    server.route("/tone.wav",
+                 {.headers = {{"Content-Type", "audio/wav"}},
+                  .body = std::string(reinterpret_cast<const char*>(tone->data()), tone->size())});
+    done = false;
+    ASSERT_NE(player.start({server.url("/tone.wav"), nullptr}, 0, 0, 1, [&] { done = true; }), 0u);
+    ASSERT_TRUE(loop().runUntil([&] { return done; }, 10000));
+    EXPECT_EQ(server.requests().at(0).path, "/tone.wav");
+    EXPECT_EQ(player.failures(), 0u);
+    server.route("/noise.wav", {.body = "this is not a sound"});
+    done = false;
+    ASSERT_NE(player.start({server.url("/noise.wav"), nullptr}, 0, 0, 1, [&] { done = true; }), 0u);
+    ASSERT_TRUE(loop().runUntil([&] { return done; }, 10000));
+    EXPECT_EQ(player.failures(), 1u);
+
     // Nothing to play from.
     EXPECT_EQ(player.start({"ftp://127.0.0.1/x.mp3", nullptr}, 0, 0, 1, {}), 0u);
 }
