@@ -241,6 +241,7 @@ TEST_F(Desktop, WebViewAnnouncesEveryNavigationAndHonoursCancelling) {
     const char* page = "<html><body style='margin:0;background:#00a0ff'><h1>Welcome</h1></body></html>";
     server.route("/start", {.status = 302, .headers = {{"Location", "/page"}}, .body = "moved"});
     server.route("/page", {.headers = {{"Content-Type", "text/html"}}, .body = page});
+    server.route("/to-blocked", {.status = 302, .headers = {{"Location", "/blocked"}}, .body = "moved"});
     server.route("/blocked", {.headers = {{"Content-Type", "text/html"}}, .body = page});
     server.route("/jumper", {.headers = {{"Content-Type", "text/html"}},
                              .body = "<html><body><script>location.href='/landing';</script></body></html>"});
@@ -297,6 +298,15 @@ TEST_F(Desktop, WebViewAnnouncesEveryNavigationAndHonoursCancelling) {
     ASSERT_TRUE(loop().runUntil([&] { return !changing.empty(); }, 10000));
     loop().runUntil([] { return false; }, 500);
     EXPECT_TRUE(changed.empty());
+    EXPECT_EQ(view->location(), server.url("/page"));
+    // Also when it is the hop a redirect asks for.
+    changing.clear();
+    view->loadURL(server.url("/to-blocked"));
+    ASSERT_TRUE(loop().runUntil([&] { return changing.size() >= 2; }, 10000));
+    loop().runUntil([] { return false; }, 500);
+    EXPECT_EQ(changing, (std::vector<std::string>{server.url("/to-blocked"), server.url("/blocked")}));
+    EXPECT_TRUE(changed.empty());
+    EXPECT_TRUE(errors.empty()) << errors[0];
     EXPECT_EQ(view->location(), server.url("/page"));
     for (auto& r : server.requests())
         EXPECT_NE(r.path, "/blocked");
