@@ -4,6 +4,7 @@
 #include "runtime/display/geom_values.h"
 #include "runtime/render/renderer.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace rt {
@@ -91,8 +92,19 @@ void BitmapData::setPixel(int x, int y, uint32_t rgb) {
     setPixel32(x, y, a | (rgb & 0xFFFFFF));
 }
 
+namespace {
+bool finiteRect(const RectF& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+// Whole pixels, kept far from the limits of int.
+int pixelCoord(double v) {
+    return int(std::clamp(std::round(v), -1e8, 1e8));
+}
+} // namespace
+
 void BitmapData::fillRect(const RectF& r, uint32_t argb) {
     requireLive();
+    if (!finiteRect(r)) return;
     if (!transparent_) argb |= 0xFF000000;
     RectF c = RectF{std::round(r.x), std::round(r.y), std::round(r.width), std::round(r.height)}.intersected(
         rect());
@@ -109,9 +121,10 @@ void BitmapData::fillRect(const RectF& r, uint32_t argb) {
 void BitmapData::copyPixels(const BitmapData& src, const RectF& srcRect, PointF dest, bool mergeAlpha) {
     requireLive();
     src.requireLive();
-    int sx = int(std::round(srcRect.x)), sy = int(std::round(srcRect.y));
-    int w = int(std::round(srcRect.width)), h = int(std::round(srcRect.height));
-    int dx = int(std::round(dest.x)), dy = int(std::round(dest.y));
+    if (!finiteRect(srcRect) || !finiteRect({dest.x, dest.y, 0, 0})) return;
+    int sx = pixelCoord(srcRect.x), sy = pixelCoord(srcRect.y);
+    int w = pixelCoord(srcRect.width), h = pixelCoord(srcRect.height);
+    int dx = pixelCoord(dest.x), dy = pixelCoord(dest.y);
     // Clip against both buffers.
     if (sx < 0) w += sx, dx -= sx, sx = 0;
     if (sy < 0) h += sy, dy -= sy, sy = 0;

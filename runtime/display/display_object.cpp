@@ -132,6 +132,8 @@ Affine DisplayObject::matrix() const {
 }
 
 void DisplayObject::setMatrix(const Affine& m) {
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!std::isfinite(v)) return;
     x_ = m.tx;
     y_ = m.ty;
     scaleX_ = std::sqrt(m.a * m.a + m.b * m.b);

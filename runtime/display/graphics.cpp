@@ -154,6 +154,9 @@ void Graphics::changed() {
 }
 
 void Graphics::push(Op op) {
+    // Coordinates from scripts may be anything; non-finite ones would poison the path.
+    for (size_t i = (op.kind == Op::Line ? 1 : 0); i < 6; ++i)
+        if (!std::isfinite(op.v[i]) || std::abs(op.v[i]) > 1e7) op.v[i] = 0;
     ops_.push_back(std::move(op));
     changed();
 }

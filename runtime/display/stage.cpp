@@ -401,10 +401,19 @@ void Stage::broadcast(const std::string& type) {
         if (auto o = w.lock()) o->dispatchEvent(std::make_shared<Event>(type));
 }
 
+bool& Stage::renderRequested() {
+    static bool requested = false;
+    return requested;
+}
+
 void Stage::broadcastFrame() {
     MovieClip::advanceAll();
     broadcast(Event::ENTER_FRAME);
     broadcast(Event::EXIT_FRAME);
+    if (renderRequested()) {
+        renderRequested() = false;
+        broadcast(Event::RENDER);
+    }
 }
 
 // --- reflection ---
@@ -432,7 +441,8 @@ VORNA_DEFINE_CLASS(Stage, "vorna.display.Stage") {
         .accessor("stageFocusRect", &Stage::stageFocusRect, &Stage::setStageFocusRect)
         .accessor("fullScreenWidth", &Stage::fullScreenWidth)
         .accessor("fullScreenHeight", &Stage::fullScreenHeight)
-        .accessor("softKeyboardRect", &Stage::softKeyboardRectValue);
+        .accessor("softKeyboardRect", &Stage::softKeyboardRectValue)
+        .method("invalidate", &Stage::invalidate);
 }
 
 } // namespace rt

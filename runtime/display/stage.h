@@ -92,8 +92,11 @@ public:
     // What the pointer looks like now.
     std::string cursor() const;
 
-    // One frame: timelines move, "enterFrame" to every listener, then "exitFrame".
+    // One frame: timelines move, "enterFrame" to every listener, then "exitFrame",
+    // then "render" when some stage was invalidated since the last frame.
     static void broadcastFrame();
+    // Asks for a "render" broadcast at the end of the next frame.
+    void invalidate() { renderRequested() = true; }
     // Dispatches a non-bubbling event to every display object listening for it.
     static void broadcast(const std::string& type);
 
@@ -103,6 +106,7 @@ public:
     const Sprite* dragged() const { return drag_.sprite.lock().get(); }
 
 private:
+    static bool& renderRequested();
     void dispatchPointer(const std::string& type, const std::shared_ptr<InteractiveObject>& target,
                          PointerModifiers mods, int delta = 0,
                          const std::shared_ptr<InteractiveObject>& related = nullptr, bool bubbles = true);

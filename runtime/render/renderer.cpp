@@ -50,6 +50,9 @@ void filterPadding(const DisplayObject& o, int& l, int& t, int& r, int& b) {
         f->padding(fl, ft, fr, fb);
         l += fl, t += ft, r += fr, b += fb;
     }
+    // Extreme blur settings would ask for huge pictures; the glow is cut off instead.
+    constexpr int kMaxPad = 512;
+    l = std::min(l, kMaxPad), t = std::min(t, kMaxPad), r = std::min(r, kMaxPad), b = std::min(b, kMaxPad);
 }
 
 void drawNode(const DisplayObject& o, const Frame& f, const Affine& m, double alpha, bool isRoot);

@@ -249,8 +249,12 @@ TEST(DisplayStage, ScaleModesResizeFramesAndSoftKeyboard) {
     EXPECT_EQ(exit, 5);
     EXPECT_EQ(frames, (std::vector<int>{2, 3, 1, 2, 3}));
     off->gotoAndStop(2);
+    int renders = 0;
+    off->addEventListener("render", [&](rt::Event&) { ++renders; });
+    st.invalidate();
     loop.advance(80);
     EXPECT_EQ(off->currentFrame(), 2);
+    EXPECT_EQ(renders, 1); // once, for one invalidation
     hs.stop();
 
     int acts = 0, deacts = 0;

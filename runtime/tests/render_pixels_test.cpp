@@ -45,6 +45,14 @@ TEST(RenderBitmapData, PixelsAreStraightArgbOutsideAndPremultipliedInside) {
     bd->copyPixels(*copy, {2, 0, 2, 2}, {0, 2}); // replaces, clipped to the target
     EXPECT_EQ(bd->getPixel32(1, 3), 0xFF00FF00u);
     EXPECT_EQ(copy->getPixel32(1, 3), 0u);
+    // Hostile rectangles and points are clipped or ignored.
+    bd->fillRect({NAN, 0, 5, 5}, 0xFFFFFFFF);
+    bd->fillRect({-1e12, -5, 1e13, 6}, 0xFF0000FF);
+    EXPECT_EQ(bd->getPixel32(3, 0), 0xFF0000FFu);
+    bd->copyPixels(*copy, {-100, -100, 1e6, 1e6}, {2, 2});
+    bd->copyPixels(*copy, {0, 0, 4, 4}, {INFINITY, 0});
+    bd->copyPixels(*copy, {0, 0, 4, 4}, {-3, -3});
+    EXPECT_EQ(bd->getPixel32(0, 0), copy->getPixel32(3, 3));
     bd->dispose();
     EXPECT_THROW(bd->getPixel32(0, 0), rt::ArgumentError);
     EXPECT_THROW(rt::BitmapData(0, 5), rt::ArgumentError);
