@@ -1,6 +1,12 @@
 #include "loader/tests/fake_net.h"
 #include "runtime/core/definition_space.h"
+#include "runtime/io/files.h"
 #include "runtime/tests/support/http_test_server.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 using fakenet::QueueTest;
 using loader::LoaderInfo;
@@ -176,4 +182,31 @@ TEST_F(ByteLoader, TheHookAndTheQueueAreReachedByName) {
     EXPECT_EQ(offered, (Log{site("named.bin")}));
     EXPECT_TRUE(net->find(site("named.bin")));
     EXPECT_EQ(queueClass->getStatic("VER_FLAG").toString(), "ver");
+}
+
+TEST_F(ByteLoaderHttp, HookAnswersFromTheStorageDirectory) {
+    auto dir = std::filesystem::temp_directory_path() / ("vorna-hook-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "harita");
+    { std::ofstream(dir / "harita" / "local.png", std::ios::binary) << "from disk"; }
+    rt::AppDirectories::instance().setStorage(dir);
+    BaseLoaderII::vuskHook = rt::Value::function("map", [](rt::Args a) -> rt::Value {
+        std::string s = a[0].toString();
+        if (s.ends_with("/local.png")) return "app-storage:/harita/local.png";
+        if (s.ends_with("/absent.png")) return "app-storage:/harita/absent.png";
+        return s;
+    });
+    Log log;
+    auto record = [&](const std::string& name) {
+        return LoaderManagerII::completeCall([&log, name](const loader::LoaderInfoPtr&, const rt::Value& c) {
+            log.push_back(name + ":" + (c.bytes() ? c.bytes()->toString() : "none"));
+        });
+    };
+    LoaderManagerII::instance().load("res/local.png", LoaderInfo::BYTE_LOADER, 8, record("local"));
+    LoaderManagerII::instance().load("res/absent.png", LoaderInfo::BYTE_LOADER, 8, record("absent"));
+    ASSERT_TRUE(loop.runUntil([&] { return log.size() == 2; }, 10000));
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (Log{"absent:none", "local:from disk"}));
+    EXPECT_EQ(server.requestCount(), 0u);
+    BaseLoaderII::vuskHook = rt::Value();
+    std::filesystem::remove_all(dir);
 }
