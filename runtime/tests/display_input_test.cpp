@@ -243,6 +243,8 @@ TEST(DisplayStage, ScaleModesResizeFramesAndSoftKeyboard) {
     });
     off->addEventListener("exitFrame", [&](rt::Event&) { ++exit; });
     st.setFrameRate(25);
+    rt::HeadlessStage second(10, 10); // a second running stage does not double the broadcasts
+    second.start();
     hs.start();
     loop.advance(200); // five frames at 25 fps
     EXPECT_EQ(enter, 5);
