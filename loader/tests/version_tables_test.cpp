@@ -64,6 +64,11 @@ protected:
             return {};
         });
     }
+    void SetUp() override {
+        QueueTest::SetUp();
+        // No time passes inside a slice unless a test says so: the batch limit alone counts.
+        Md5Versions::sliceClock() = [] { return 0.0; };
+    }
     void TearDown() override {
         Md5Versions::sliceClock() = [] {
             using namespace std::chrono;

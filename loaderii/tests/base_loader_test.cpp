@@ -1,4 +1,5 @@
 #include "loader/tests/fake_net.h"
+#include "runtime/core/definition_space.h"
 #include "runtime/tests/support/http_test_server.h"
 
 using fakenet::QueueTest;
@@ -154,4 +155,25 @@ TEST_F(ByteLoaderHttp, FetchesRetriesAndGivesUpOverHttp) {
     for (const auto& r : server.requests())
         missing += r.path == "/client/missing.bin";
     EXPECT_EQ(missing, 4u);
+}
+
+TEST_F(ByteLoader, TheHookAndTheQueueAreReachedByName) {
+    auto& space = rt::DefinitionSpace::shared();
+    space.adoptPendingClasses();
+    rt::ClassInfo* cls = space.findClass("com.brelwick.loaderii.BaseLoaderII");
+    ASSERT_TRUE(cls);
+    ASSERT_TRUE(cls->hasStatic("vuskHook"));
+    std::vector<std::string> offered;
+    cls->setStatic("vuskHook", rt::Value::function("map", [&](rt::Args a) -> rt::Value {
+                       offered.push_back(a[0].toString());
+                       return a[0];
+                   }));
+    rt::ClassInfo* queueClass = space.findClass("com.brelwick.loader.LoaderManagerII");
+    ASSERT_TRUE(queueClass);
+    rt::Value q = queueClass->getStatic("instance");
+    ASSERT_TRUE(q.isObject());
+    q.object()->call("load", {rt::Value("named.bin"), rt::Value(LoaderInfo::BYTE_LOADER), rt::Value(8)});
+    EXPECT_EQ(offered, (Log{site("named.bin")}));
+    EXPECT_TRUE(net->find(site("named.bin")));
+    EXPECT_EQ(queueClass->getStatic("VER_FLAG").toString(), "ver");
 }

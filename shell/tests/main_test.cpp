@@ -216,3 +216,21 @@ TEST_F(ShellFixture, WindowFileTamMaximisesOverTheVisibleScreen) {
     EXPECT_TRUE(window->maximized());
     EXPECT_TRUE(window->active());
 }
+
+TEST_F(ShellFixture, AModifiedInstalledModuleKeepsTheLoginPageClosed) {
+    fs::copy(fs::path(VORNA_BINARY_DIR) / "app/share/vorna/trusted-keys", install / "trusted-keys");
+    rt::ModuleTrust::instance().setInstallationDirectory(install.string());
+    {
+        std::ifstream in(fs::path(VORNA_BINARY_DIR) / "app/share/vorna/Loading-air.vmod", std::ios::binary);
+        std::string module((std::istreambuf_iterator<char>(in)), {});
+        module[module.size() / 2] ^= 0x01; // one flipped bit
+        std::ofstream(install / "Loading-air.vmod", std::ios::binary) << module;
+    }
+    startShell();
+    main->onInvoke();
+    ASSERT_TRUE(loop.runUntil([&] { return logged("installed file check failed: "); }, 5000));
+    settle();
+    EXPECT_TRUE(logged("installed file check failed: Loading-air.vmod: bad signature"));
+    EXPECT_FALSE(logged("opening login page"));
+    EXPECT_EQ(main->web(), nullptr);
+}
