@@ -10,6 +10,10 @@
 #include "runtime/modules/module_trust.h"
 #include "runtime/platform/platform.h"
 
+#if VORNA_HAVE_DESKTOP
+#include "runtime/backend/desktop/desktop_backend.h"
+#endif
+
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -39,14 +43,19 @@ int run(const rt::RuntimeOptions& options) {
     platform.installHeadless(options);
     rt::NativeWindowPtr window = platform.window();
     rt::Rectangle area = window->stageArea();
+    // The stage and its frames; a desktop window, when there is a display, shows it.
     rt::HeadlessStage screen(int(area.width), int(area.height), 1000, 600);
     rt::Stage::setPrimary(&screen.stage());
+#if VORNA_HAVE_DESKTOP
+    if (!options.headless && rt::installDesktopBackend(options)) window = platform.window();
+#endif
     // The game was made for a dark page; the status text is light grey.
     screen.stage().setColor(0x000000);
-    window->addEventListener(rt::Event::RESIZE, [&screen, window](rt::Event&) {
-        rt::Rectangle a = window->stageArea();
-        screen.resize(int(a.width), int(a.height));
-    });
+    if (platform.headless())
+        window->addEventListener(rt::Event::RESIZE, [&screen, window](rt::Event&) {
+            rt::Rectangle a = window->stageArea();
+            screen.resize(int(a.width), int(a.height));
+        });
     screen.start();
 
     rt::DefinitionSpace::shared().adoptPendingClasses();

@@ -1,6 +1,7 @@
 // Rendering a stage of about 300 objects (gradient rounded rectangles, text
 // fields, bitmaps, two glows), against the plain baseline in baseline.cpp; and
 // drawing a display into 2000 x 2000 bitmap data with its colour bounds.
+#include "baseline.h"
 #include "scene.h"
 
 #include "runtime/display/bitmap.h"
@@ -13,6 +14,9 @@
 #include "runtime/text/text_field.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -84,6 +88,48 @@ void BM_RenderStage(benchmark::State& state) {
     cairo_surface_destroy(target);
 }
 BENCHMARK(BM_RenderStage)->Arg(300)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+// Ours and the baseline in turns within each iteration, so both see the same machine load;
+// the reported time is ours, "ratio" is ours over the baseline's.
+void BM_RenderStageVsBaselineInTurns(benchmark::State& state) {
+    bench::Scene scene = bench::makeScene(int(state.range(0)));
+    bench::Baseline baseline(scene);
+    rt::Stage stage(bench::kWidth, bench::kHeight);
+    auto root = buildTree(scene);
+    stage.addChild(root);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bench::kWidth, bench::kHeight);
+    cairo_t* cr = cairo_create(target);
+    auto nudged = std::static_pointer_cast<rt::Sprite>(root->getChildAt(5))->getChildAt(0);
+    std::vector<double> ours, theirs;
+    int i = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        nudged->setX(double(i++ % 2));
+        rt::render::renderStage(stage, cr);
+        cairo_surface_flush(target);
+        auto t1 = std::chrono::steady_clock::now();
+        baseline.draw();
+        auto t2 = std::chrono::steady_clock::now();
+        ours.push_back(std::chrono::duration<double>(t1 - t0).count());
+        theirs.push_back(std::chrono::duration<double>(t2 - t1).count());
+        state.SetIterationTime(ours.back());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
+    state.counters["baseline_ms"] = median(theirs) * 1000;
+    state.counters["ratio"] = median(ours) / median(theirs);
+    state.counters["objects"] = double(scene.objectCount());
+    cairo_destroy(cr);
+    cairo_surface_destroy(target);
+}
+BENCHMARK(BM_RenderStageVsBaselineInTurns)
+    ->Arg(300)
+    ->Arg(600)
+    ->Arg(1200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same with a glowing panel changing every frame, so its filter runs each time.
 void BM_RenderStageGlowChanging(benchmark::State& state) {

@@ -40,6 +40,7 @@ DEFAULT_SETTINGS = {
         "mac 0.0.1 {base}/indir/mac",
         "android 0.0.1 {base}/indir/android",
         "ios 0.0.1 {base}/indir/ios",
+        "linux 0.0.1 {base}/indir/linux",
     ],
     # The first `times` logins of a sign-in are answered with a queue place.
     "queue": {"times": 0, "place": 150, "wait": 60000, "count": 1200, "step": 60},

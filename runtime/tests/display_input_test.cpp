@@ -97,6 +97,25 @@ TEST(DisplayInput, ClickTravelsCaptureTargetBubbleWithPriorities) {
     hs.release(500, 500);
     EXPECT_TRUE(log.empty());
 
+    // The wheel goes to what is under the pointer, with its delta.
+    int wheelDelta = 0;
+    button->addEventListener("mouseWheel",
+                             [&](rt::Event& e) { wheelDelta = static_cast<rt::MouseEvent&>(e).delta; });
+    hs.wheel(160, 40, -3);
+    EXPECT_EQ(wheelDelta, -3);
+    // A hit area replaces the button's own shape for pointer hits.
+    auto area = std::make_shared<rt::Sprite>();
+    area->graphics().beginFill(0);
+    area->graphics().drawRect(600, 300, 10, 10);
+    area->setMouseEnabled(false);
+    hs.stage().addChild(area);
+    button->setHitArea(area);
+    EXPECT_EQ(hs.stage().hitTarget({160, 40}).get(), &hs.stage());
+    EXPECT_EQ(hs.stage().hitTarget({605, 305}), button);
+    button->setHitArea(nullptr);
+    hs.stage().removeChild(area);
+    log.clear();
+
     // Without mouse children the panel itself is the target.
     log.clear();
     panel->setMouseChildren(false);
@@ -243,6 +262,8 @@ TEST(DisplayStage, ScaleModesResizeFramesAndSoftKeyboard) {
     });
     off->addEventListener("exitFrame", [&](rt::Event&) { ++exit; });
     st.setFrameRate(25);
+    rt::HeadlessStage second(10, 10); // a second running stage does not double the broadcasts
+    second.start();
     hs.start();
     loop.advance(200); // five frames at 25 fps
     EXPECT_EQ(enter, 5);

@@ -5,6 +5,8 @@
 #include "runtime/render/png_writer.h"
 #include "runtime/render/renderer.h"
 
+#include <set>
+
 namespace rt {
 
 HeadlessStage::HeadlessStage(int windowWidth, int windowHeight, int contentWidth, int contentHeight)
@@ -18,14 +20,30 @@ HeadlessStage::~HeadlessStage() {
     if (Stage::primary() == stage_.get()) Stage::setPrimary(nullptr);
 }
 
+namespace {
+// Frame broadcasts reach every display object, so with several stages running
+// only the one started first sends them.
+std::set<uint64_t>& runningFrameIds() {
+    static std::set<uint64_t> ids;
+    return ids;
+}
+} // namespace
+
 void HeadlessStage::start() {
     if (frameId_) return;
-    frameId_ = EventLoop::instance().addFrameCallback([] { Stage::broadcastFrame(); });
+    auto id = std::make_shared<uint64_t>(0);
+    frameId_ = EventLoop::instance().addFrameCallback([id] {
+        auto& ids = runningFrameIds();
+        if (!ids.empty() && *ids.begin() == *id) Stage::broadcastFrame();
+    });
+    *id = frameId_;
+    runningFrameIds().insert(frameId_);
 }
 
 void HeadlessStage::stop() {
     if (!frameId_) return;
     EventLoop::instance().removeFrameCallback(frameId_);
+    runningFrameIds().erase(frameId_);
     frameId_ = 0;
 }
 
