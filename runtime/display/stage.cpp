@@ -212,7 +212,8 @@ std::shared_ptr<InteractiveObject> Stage::hitTarget(PointF p) const {
 
 std::string Stage::cursor() const {
     if (auto o = over_.lock())
-        for (DisplayObject* d = o.get(); d; d = d->parent())
+        // The stage itself has no cursor of its own (and asking it would ask this again).
+        for (DisplayObject* d = o.get(); d && d != this; d = d->parent())
             if (d->isInteractive()) {
                 auto c = static_cast<InteractiveObject*>(d)->cursor();
                 if (c != "arrow") return c;
@@ -391,7 +392,7 @@ void Stage::keyUp(unsigned keyCode, unsigned charCode, PointerModifiers mods) {
 }
 void Stage::textInput(const std::string& utf8) {
     auto f = focus();
-    if (f && f->stage() == this) f->textInput(utf8);
+    if (f && f.get() != this && f->stage() == this) f->textInput(utf8);
 }
 
 // --- frames ---

@@ -78,7 +78,7 @@ public:
     void keyDown(unsigned keyCode, unsigned charCode, PointerModifiers mods = {});
     void keyUp(unsigned keyCode, unsigned charCode, PointerModifiers mods = {});
     // Text typed (after key events), for the focused object.
-    void textInput(const std::string& utf8);
+    void textInput(const std::string& utf8) override;
 
     // Moves the focus to the next (or previous) object in tab order: tab-enabled
     // objects on stage, those with a tabIndex first by index, then in tree order.
@@ -90,7 +90,7 @@ public:
     // The object a pointer event at a stage point goes to (the stage when nothing else).
     std::shared_ptr<InteractiveObject> hitTarget(PointF stagePoint) const;
     // What the pointer looks like now.
-    std::string cursor() const;
+    std::string cursor() const override;
 
     // One frame: timelines move, "enterFrame" to every listener, then "exitFrame",
     // then "render" when some stage was invalidated since the last frame.

@@ -128,6 +128,8 @@ TEST(DisplayInput, ClickTravelsCaptureTargetBubbleWithPriorities) {
     hs.click(160, 40);
     // At the target only the bubble listener runs.
     EXPECT_EQ(log, (std::vector<std::string>{"bub@stage:2 t=stage local=160"}));
+    // Over the bare stage the pointer is a plain arrow.
+    EXPECT_EQ(hs.stage().cursor(), "arrow");
 }
 
 TEST(DisplayInput, RollOverAndOutOrderBetweenSiblings) {
