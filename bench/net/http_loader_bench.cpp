@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "/f/%04d.bin", next++);
         l.load(std::make_shared<rt::HttpRequest>(base + name));
     };
+    // The engine's set-up (curl's global init) stays outside the timing, as in the baseline.
+    (void)rt::httpStats();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < parallel; ++i) {
         auto l = std::make_shared<rt::HttpLoader>();

@@ -88,7 +88,7 @@ void EventDispatcher::removeAllEventListeners() {
 }
 
 bool EventDispatcher::hasEventListener(std::string_view type) const {
-    return listeners_.count(std::string(type)) != 0;
+    return listeners_.contains(type);
 }
 
 bool EventDispatcher::willTrigger(std::string_view type) const {
@@ -118,6 +118,13 @@ bool EventDispatcher::dispatchEvent(EventPtr event) {
     if (event->dispatched_) event = event->clone();
     event->dispatched_ = true;
     event->target_ = this;
+
+    // Nothing above and nothing listening here (the common case for progress and status
+    // events): only the rule for unheard error notifications applies.
+    if (!propagationParent() && !listeners_.contains(event->type())) {
+        if (event->isErrorNotification()) ErrorScope::current()->raise(unhandledNotification(*event));
+        return !event->defaultPrevented_;
+    }
 
     // The path and every dispatcher on it stay alive for the whole dispatch.
     std::vector<std::shared_ptr<Object>> keepAlive;

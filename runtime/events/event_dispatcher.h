@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -89,7 +90,12 @@ private:
     int invoke(Event& event, bool capturePhase, uint64_t dispatchSerial);
     void removeRecord(const std::shared_ptr<Record>& record);
 
-    std::unordered_map<std::string, TypeListeners> listeners_;
+    // Looked up by any string form of the type without building a std::string.
+    struct TypeHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, TypeListeners, TypeHash, std::equal_to<>> listeners_;
 };
 
 struct ListenerHandle::Record {

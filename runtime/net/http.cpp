@@ -151,6 +151,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> deadline_;
     std::unordered_map<CURL*, std::shared_ptr<HttpLoader::Transfer>> active_;
     std::vector<CURL*> pool_;
+    std::vector<std::shared_ptr<HttpLoader::Transfer>> live_;
     HttpStats stats_;
     bool registered_ = false;
 };
@@ -198,7 +199,12 @@ size_t HttpClientEngine::onHeader(char* data, size_t size, size_t n, void* userp
         t->headers.clear();
         t->headersDone = false;
         auto sp = line.find(' ');
-        t->status = sp == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
+        t->status = 0;
+        if (sp != std::string_view::npos)
+            for (char c : line.substr(sp + 1, 3)) {
+                if (c < '0' || c > '9') break;
+                t->status = t->status * 10 + (c - '0');
+            }
     } else if (line.empty()) {
         bool interim = t->status >= 100 && t->status < 200;
         bool redirected = false;
@@ -410,12 +416,14 @@ void HttpClientEngine::finish(const std::shared_ptr<HttpLoader::Transfer>& t, CU
 void HttpClientEngine::afterAction() {
     // Events go out only now, after curl returned, so a listener may close or start
     // requests freely.
-    std::vector<std::shared_ptr<HttpLoader::Transfer>> live;
-    live.reserve(active_.size());
+    // Only transfers with something new to tell are visited (a listener may end others).
+    live_.clear();
     for (auto& [e, t] : active_)
-        live.push_back(t);
-    for (auto& t : live)
+        if (t->body.size() > t->reportedBytes || (t->headersDone && !t->headersReported) || !t->opened)
+            live_.push_back(t);
+    for (auto& t : live_)
         if (!t->cancelled && t->easy) report(t);
+    live_.clear();
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
@@ -540,11 +548,17 @@ void HttpLoader::loadLocal(const std::string& url) {
 void HttpLoader::onResponseStatus(int status, std::string url, std::vector<HttpHeader> headers) {
     auto keep = weak_from_this().lock();
     status_ = status;
-    responseHeaders_ = headers;
-    responseUrl_ = url;
-    auto e = std::make_shared<HTTPStatusEvent>(HTTPStatusEvent::HTTP_RESPONSE_STATUS, status);
-    e->responseURL = std::move(url);
-    e->responseHeaders = std::move(headers);
+    responseHeaders_ = std::move(headers);
+    responseUrl_ = std::move(url);
+    dispatchStatus(HTTPStatusEvent::HTTP_RESPONSE_STATUS, status);
+}
+
+void HttpLoader::dispatchStatus(const std::string& type, int status) {
+    // Most loaders never listen for status; the headers are copied only for those that do.
+    if (!hasEventListener(type)) return;
+    auto e = std::make_shared<HTTPStatusEvent>(type, status);
+    e->responseURL = responseUrl_;
+    e->responseHeaders = responseHeaders_;
     dispatchEvent(e);
 }
 
@@ -552,7 +566,8 @@ void HttpLoader::onProgress(double loaded, double total) {
     auto keep = weak_from_this().lock();
     bytesLoaded = loaded;
     bytesTotal = total;
-    dispatchEvent(std::make_shared<ProgressEvent>(ProgressEvent::PROGRESS, loaded, total));
+    if (hasEventListener(ProgressEvent::PROGRESS))
+        dispatchEvent(std::make_shared<ProgressEvent>(ProgressEvent::PROGRESS, loaded, total));
 }
 
 void HttpLoader::setData(std::vector<uint8_t>&& body) {
@@ -570,10 +585,7 @@ void HttpLoader::onDone(int status, std::vector<uint8_t>&& body) {
     auto keep = weak_from_this().lock();
     auto t = transfer_;
     status_ = status;
-    auto st = std::make_shared<HTTPStatusEvent>(HTTPStatusEvent::HTTP_STATUS, status);
-    st->responseHeaders = responseHeaders_;
-    st->responseURL = responseUrl_;
-    dispatchEvent(st);
+    dispatchStatus(HTTPStatusEvent::HTTP_STATUS, status);
     if (!t || t->cancelled) return;
     transfer_.reset();
     setData(std::move(body));
@@ -585,10 +597,7 @@ void HttpLoader::onFailure(int status, const std::string& url, bool security, co
     auto t = transfer_;
     if (!security) {
         status_ = status;
-        auto st = std::make_shared<HTTPStatusEvent>(HTTPStatusEvent::HTTP_STATUS, status);
-        st->responseHeaders = responseHeaders_;
-        st->responseURL = responseUrl_;
-        dispatchEvent(st);
+        dispatchStatus(HTTPStatusEvent::HTTP_STATUS, status);
         if (!t || t->cancelled) return;
     }
     transfer_.reset();

@@ -98,6 +98,7 @@ private:
     friend class HttpClientEngine;
     void onResponseStatus(int status, std::string url, std::vector<HttpHeader> headers);
     void onProgress(double loaded, double total);
+    void dispatchStatus(const std::string& type, int status);
     void onDone(int status, std::vector<uint8_t>&& body);
     void onFailure(int status, const std::string& url, bool security, const std::string& detail);
     void loadLocal(const std::string& url);
