@@ -1,11 +1,10 @@
 #include "runtime/util/rsa.h"
 
 #include "runtime/core/error.h"
+#include "runtime/tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,39 +13,9 @@
 #include <optional>
 #include <string>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs a program with the given arguments; its standard output, or nothing when it fails.
-std::optional<std::string> run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return out;
-}
 
 std::vector<std::uint8_t> fromHex(std::string_view hex) {
     std::vector<std::uint8_t> out;
@@ -68,8 +37,10 @@ protected:
         if (!mkdtemp(tmpl.data())) GTEST_SKIP() << "no temp dir";
         dir_ = tmpl;
         keyFile_ = (dir_ / "key.pem").string();
-        if (!run({"/usr/bin/openssl", "genrsa", "-out", keyFile_, "1024"})) GTEST_SKIP() << "openssl missing";
-        auto modulus = run({"/usr/bin/openssl", "rsa", "-in", keyFile_, "-noout", "-modulus"});
+        if (!rt::test::runProgram({"/usr/bin/openssl", "genrsa", "-out", keyFile_, "1024"}))
+            GTEST_SKIP() << "openssl missing";
+        auto modulus =
+            rt::test::runProgram({"/usr/bin/openssl", "rsa", "-in", keyFile_, "-noout", "-modulus"});
         ASSERT_TRUE(modulus && modulus->rfind("Modulus=", 0) == 0);
         std::string hex = modulus->substr(8);
         while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r'))
@@ -84,8 +55,8 @@ protected:
     std::optional<std::string> decrypt(std::span<const std::uint8_t> block) {
         std::string in = (dir_ / "block.bin").string();
         std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(block.data()), block.size());
-        return run({"/usr/bin/openssl", "pkeyutl", "-decrypt", "-inkey", keyFile_, "-in", in, "-pkeyopt",
-                    "rsa_padding_mode:pkcs1"});
+        return rt::test::runProgram({"/usr/bin/openssl", "pkeyutl", "-decrypt", "-inkey", keyFile_, "-in", in,
+                                     "-pkeyopt", "rsa_padding_mode:pkcs1"});
     }
 
     fs::path dir_;

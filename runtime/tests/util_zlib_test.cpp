@@ -1,46 +1,14 @@
 #include "runtime/util/zlib.h"
 
 #include "runtime/core/error.h"
+#include "runtime/tests/support/run_program.h"
 #include "runtime/util/md5.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 
-extern char** environ;
-
 namespace {
-
-// Runs a program with the given arguments and returns its standard output.
-std::string runForOutput(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buf[65536];
-    ssize_t n;
-    while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    if (rc == 0) waitpid(pid, &status, 0);
-    return rc == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
-}
 
 std::vector<std::uint8_t> toBytes(std::string_view s) {
     return {s.begin(), s.end()};
@@ -92,11 +60,12 @@ TEST(Zlib, InflatesStreamsOfAnotherEncoder) {
 
 TEST(Zlib, LargeOutputFromPythonMatchesItsDigest) {
     // 20 MB of output from a small stream: the output has to grow many times over.
-    std::string out =
-        runForOutput({"/usr/bin/python3", "-c",
-                      "import sys,zlib,hashlib\n"
-                      "d=bytes(range(256))*80000\n"
-                      "sys.stdout.buffer.write(hashlib.md5(d).hexdigest().encode()+zlib.compress(d,9))"});
+    std::string out = rt::test::runProgram(
+                          {"/usr/bin/python3", "-c",
+                           "import sys,zlib,hashlib\n"
+                           "d=bytes(range(256))*80000\n"
+                           "sys.stdout.buffer.write(hashlib.md5(d).hexdigest().encode()+zlib.compress(d,9))"})
+                          .value_or("");
     if (out.size() < 32) GTEST_SKIP() << "python3 not available";
     std::string digest = out.substr(0, 32);
     auto stream = toBytes(std::string_view(out).substr(32));
