@@ -199,6 +199,19 @@ int drawableParts(const DisplayObject& o) {
     return n;
 }
 
+// Filtered and cached objects are drawn into a picture of their own first.
+bool drawsThroughCache(const DisplayObject& o) {
+    return !o.filters().empty() || o.cacheAsBitmap();
+}
+
+// Clips to a device rectangle, widened to whole pixels.
+void clipToDevice(const Frame& f, const RectF& dev) {
+    cairo_set_matrix(f.cr, &f.base);
+    cairo_rectangle(f.cr, std::floor(dev.x), std::floor(dev.y), std::ceil(dev.width) + 1,
+                    std::ceil(dev.height) + 1);
+    cairo_clip(f.cr);
+}
+
 void drawMasked(const DisplayObject& o, const Frame& f, const Affine& m, double alpha, bool placed) {
     const DisplayObject* mask = o.mask();
     // The mask is placed by its own position in the tree, relative to the masked object.
@@ -207,14 +220,11 @@ void drawMasked(const DisplayObject& o, const Frame& f, const Affine& m, double 
     if (dev.isEmpty()) return;
     cairo_t* cr = f.cr;
     cairo_save(cr);
-    cairo_set_matrix(cr, &f.base);
-    cairo_rectangle(cr, std::floor(dev.x), std::floor(dev.y), std::ceil(dev.width) + 1,
-                    std::ceil(dev.height) + 1);
-    cairo_clip(cr);
+    clipToDevice(f, dev);
     cairo_push_group(cr);
     Frame inner = f;
     inner.clip = dev;
-    if (!o.filters().empty() || o.cacheAsBitmap())
+    if (drawsThroughCache(o))
         drawCached(o, inner, m, 1.0, placed);
     else
         drawBody(o, inner, m, 1.0, placed);
@@ -239,7 +249,7 @@ void drawNode(const DisplayObject& o, const Frame& f, const Affine& m, double pa
     double alpha = parentAlpha * (isRoot ? 1.0 : o.alpha());
     if (alpha <= 0) return;
     if (o.mask()) return drawMasked(o, f, m, alpha, !isRoot);
-    if (!o.filters().empty() || o.cacheAsBitmap()) return drawCached(o, f, m, alpha, !isRoot);
+    if (drawsThroughCache(o)) return drawCached(o, f, m, alpha, !isRoot);
 
     RectF local = o.localBounds(true);
     if (local.isEmpty()) return;
@@ -252,10 +262,7 @@ void drawNode(const DisplayObject& o, const Frame& f, const Affine& m, double pa
         RectF dev = m.mapRect(local).intersected(f.clip);
         cairo_t* cr = f.cr;
         cairo_save(cr);
-        cairo_set_matrix(cr, &f.base);
-        cairo_rectangle(cr, std::floor(dev.x), std::floor(dev.y), std::ceil(dev.width) + 1,
-                        std::ceil(dev.height) + 1);
-        cairo_clip(cr);
+        clipToDevice(f, dev);
         cairo_push_group(cr);
         drawBody(o, f, m, 1.0, !isRoot);
         cairo_pop_group_to_source(cr);
