@@ -65,48 +65,62 @@ std::shared_ptr<rt::Sprite> buildTree(const bench::Scene& scene) {
     return root;
 }
 
-// A full redraw every time: each iteration nudges one rectangle so the stage has changed.
-void BM_RenderStage(benchmark::State& state) {
-    bench::Scene scene = bench::makeScene(int(state.range(0)));
-    rt::Stage stage(bench::kWidth, bench::kHeight);
-    auto root = buildTree(scene);
-    stage.addChild(root);
+// The scene's tree on a stage, drawn into an image surface of the stage's size.
+struct BenchStage {
+    bench::Scene scene;
+    rt::Stage stage{bench::kWidth, bench::kHeight};
+    std::shared_ptr<rt::Sprite> root;
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bench::kWidth, bench::kHeight);
     cairo_t* cr = cairo_create(target);
-    auto nudged = std::static_pointer_cast<rt::Sprite>(root->getChildAt(5))->getChildAt(0);
+
+    explicit BenchStage(int objects) : scene(bench::makeScene(objects)), root(buildTree(scene)) {
+        stage.addChild(root);
+    }
+    ~BenchStage() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(target);
+    }
+    BenchStage(const BenchStage&) = delete;
+    BenchStage& operator=(const BenchStage&) = delete;
+
+    // The first rectangle of a panel: moving it by a pixel gives the next frame a change.
+    std::shared_ptr<rt::DisplayObject> firstOfPanel(int panel) const {
+        return std::static_pointer_cast<rt::Sprite>(root->getChildAt(panel))->getChildAt(0);
+    }
+    void draw() {
+        rt::render::renderStage(stage, cr);
+        cairo_surface_flush(target);
+    }
+};
+
+// A full redraw every time: each iteration nudges one rectangle so the stage has changed.
+void BM_RenderStage(benchmark::State& state) {
+    BenchStage b(int(state.range(0)));
+    auto nudged = b.firstOfPanel(5);
     int i = 0;
     for (auto _ : state) {
         nudged->setX(double(i++ % 2));
-        rt::render::renderStage(stage, cr);
-        cairo_surface_flush(target);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+        b.draw();
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(b.target));
     }
-    state.counters["objects"] = double(scene.objectCount());
+    state.counters["objects"] = double(b.scene.objectCount());
     state.counters["drawn"] = rt::render::stats().drawn;
     state.counters["cacheHits"] = rt::render::stats().cacheHits;
-    cairo_destroy(cr);
-    cairo_surface_destroy(target);
 }
 BENCHMARK(BM_RenderStage)->Arg(300)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
 
 // Ours and the baseline in turns within each iteration, so both see the same machine load;
 // the reported time is ours, "ratio" is ours over the baseline's.
 void BM_RenderStageVsBaselineInTurns(benchmark::State& state) {
-    bench::Scene scene = bench::makeScene(int(state.range(0)));
-    bench::Baseline baseline(scene);
-    rt::Stage stage(bench::kWidth, bench::kHeight);
-    auto root = buildTree(scene);
-    stage.addChild(root);
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bench::kWidth, bench::kHeight);
-    cairo_t* cr = cairo_create(target);
-    auto nudged = std::static_pointer_cast<rt::Sprite>(root->getChildAt(5))->getChildAt(0);
+    BenchStage b(int(state.range(0)));
+    bench::Baseline baseline(b.scene);
+    auto nudged = b.firstOfPanel(5);
     std::vector<double> ours, theirs;
     int i = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         nudged->setX(double(i++ % 2));
-        rt::render::renderStage(stage, cr);
-        cairo_surface_flush(target);
+        b.draw();
         auto t1 = std::chrono::steady_clock::now();
         baseline.draw();
         auto t2 = std::chrono::steady_clock::now();
@@ -120,9 +134,7 @@ void BM_RenderStageVsBaselineInTurns(benchmark::State& state) {
     };
     state.counters["baseline_ms"] = median(theirs) * 1000;
     state.counters["ratio"] = median(ours) / median(theirs);
-    state.counters["objects"] = double(scene.objectCount());
-    cairo_destroy(cr);
-    cairo_surface_destroy(target);
+    state.counters["objects"] = double(b.scene.objectCount());
 }
 BENCHMARK(BM_RenderStageVsBaselineInTurns)
     ->Arg(300)
@@ -133,40 +145,29 @@ BENCHMARK(BM_RenderStageVsBaselineInTurns)
 
 // The same with a glowing panel changing every frame, so its filter runs each time.
 void BM_RenderStageGlowChanging(benchmark::State& state) {
-    bench::Scene scene = bench::makeScene(300);
-    rt::Stage stage(bench::kWidth, bench::kHeight);
-    auto root = buildTree(scene);
-    stage.addChild(root);
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bench::kWidth, bench::kHeight);
-    cairo_t* cr = cairo_create(target);
-    auto inGlow = std::static_pointer_cast<rt::Sprite>(root->getChildAt(0))->getChildAt(0);
+    BenchStage b(300);
+    auto inGlow = b.firstOfPanel(0);
     int i = 0;
     for (auto _ : state) {
         inGlow->setX(double(i++ % 2));
-        rt::render::renderStage(stage, cr);
-        cairo_surface_flush(target);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+        b.draw();
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(b.target));
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(target);
 }
 BENCHMARK(BM_RenderStageGlowChanging)->Unit(benchmark::kMillisecond);
 
 // Frames as a backend draws them: one rectangle moves, only its old and new areas are redrawn.
 void BM_RenderStageDamageOnly(benchmark::State& state) {
-    bench::Scene scene = bench::makeScene(int(state.range(0)));
-    rt::Stage stage(bench::kWidth, bench::kHeight);
-    auto root = buildTree(scene);
-    stage.addChild(root);
+    BenchStage b(int(state.range(0)));
     rt::render::StageRenderer renderer;
-    renderer.render(stage);
-    auto nudged = std::static_pointer_cast<rt::Sprite>(root->getChildAt(5))->getChildAt(0);
+    renderer.render(b.stage);
+    auto nudged = b.firstOfPanel(5);
     int i = 0;
     for (auto _ : state) {
         nudged->setX(double(i++ % 2));
-        benchmark::DoNotOptimize(renderer.render(stage));
+        benchmark::DoNotOptimize(renderer.render(b.stage));
     }
-    state.counters["objects"] = double(scene.objectCount());
+    state.counters["objects"] = double(b.scene.objectCount());
 }
 BENCHMARK(BM_RenderStageDamageOnly)->Arg(300)->Arg(1200)->Unit(benchmark::kMillisecond);
 
