@@ -1,6 +1,7 @@
 #include "shell/query.h"
 
 #include "runtime/core/error.h"
+#include "runtime/util/text.h"
 
 namespace shell {
 
@@ -83,12 +84,8 @@ std::string encodeURIComponent(std::string_view text) {
 QueryRecord parseQuery(std::string_view query) {
     QueryRecord record;
     if (auto hash = query.find('#'); hash != std::string_view::npos) query = query.substr(0, hash);
-    size_t start = 0;
-    while (start <= query.size()) {
-        size_t amp = query.find('&', start);
-        std::string_view piece =
-            query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
-        start = amp == std::string_view::npos ? query.size() + 1 : amp + 1;
+    for (const std::string& pair : rt::split(query, "&")) {
+        std::string_view piece = pair;
         size_t eq = piece.find('=');
         if (eq == std::string_view::npos || eq == 0) continue;
         std::string value(piece.substr(eq + 1));

@@ -1,24 +1,13 @@
 #include "shell/version_list.h"
 
+#include "runtime/util/text.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace shell {
 
 namespace {
-std::vector<std::string_view> splitDots(std::string_view s) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (true) {
-        size_t dot = s.find('.', start);
-        parts.push_back(
-            s.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-    return parts;
-}
-
 // A part as a whole number; anything that is not all digits counts as 0.
 unsigned long long partValue(std::string_view p) {
     if (p.empty() || p.size() > 18) return 0;
@@ -36,7 +25,7 @@ bool isBlank(char c) {
 } // namespace
 
 bool newer(std::string_view a, std::string_view b) {
-    auto pa = splitDots(a), pb = splitDots(b);
+    auto pa = rt::split(a, "."), pb = rt::split(b, ".");
     size_t n = std::max(pa.size(), pb.size());
     for (size_t i = 0; i < n; ++i) {
         unsigned long long x = i < pa.size() ? partValue(pa[i]) : 0;
@@ -48,12 +37,8 @@ bool newer(std::string_view a, std::string_view b) {
 
 std::vector<VersionEntry> entriesFor(std::string_view list, std::string_view platformName) {
     std::vector<VersionEntry> out;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t lf = list.find('\n', start);
-        std::string_view line =
-            list.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
-        start = lf == std::string_view::npos ? list.size() + 1 : lf + 1;
+    for (const std::string& piece : rt::split(list, "\n")) {
+        std::string_view line = piece;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || isBlank(line.front())) continue;
         std::vector<std::string_view> fields;
