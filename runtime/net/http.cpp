@@ -109,6 +109,11 @@ struct HttpLoader::Transfer {
     size_t reportedBytes = 0;
     bool progressSent = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    // Something the owner has not been told yet: the open, the headers, or more body.
+    bool hasNews() const {
+        return !opened || (headersDone && !headersReported) || body.size() > reportedBytes;
+    }
 };
 
 class HttpClientEngine final : public IoSource {
@@ -151,7 +156,6 @@ private:
     std::optional<std::chrono::steady_clock::time_point> deadline_;
     std::unordered_map<CURL*, std::shared_ptr<HttpLoader::Transfer>> active_;
     std::vector<CURL*> pool_;
-    std::vector<std::shared_ptr<HttpLoader::Transfer>> live_;
     HttpStats stats_;
     bool registered_ = false;
 };
@@ -415,15 +419,13 @@ void HttpClientEngine::finish(const std::shared_ptr<HttpLoader::Transfer>& t, CU
 
 void HttpClientEngine::afterAction() {
     // Events go out only now, after curl returned, so a listener may close or start
-    // requests freely.
-    // Only transfers with something new to tell are visited (a listener may end others).
-    live_.clear();
+    // requests freely. Only transfers with news are visited; the list is local because a
+    // listener may end others, or run the loop again and land here once more.
+    std::vector<std::shared_ptr<HttpLoader::Transfer>> live;
     for (auto& [e, t] : active_)
-        if (t->body.size() > t->reportedBytes || (t->headersDone && !t->headersReported) || !t->opened)
-            live_.push_back(t);
-    for (auto& t : live_)
+        if (t->hasNews()) live.push_back(t);
+    for (auto& t : live)
         if (!t->cancelled && t->easy) report(t);
-    live_.clear();
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
