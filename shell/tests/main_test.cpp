@@ -234,3 +234,17 @@ TEST_F(ShellFixture, AModifiedInstalledModuleKeepsTheLoginPageClosed) {
     EXPECT_FALSE(logged("opening login page"));
     EXPECT_EQ(main->web(), nullptr);
 }
+
+TEST_F(ShellFixture, PhonesAreKeptAwakeForTheRunDesktopsAreNot) {
+    for (auto kind : {rt::PlatformKind::Linux, rt::PlatformKind::Ios, rt::PlatformKind::Android}) {
+        rt::RuntimeOptions options;
+        options.platform = kind;
+        rt::Platform::instance().installHeadless(options);
+        startShell();
+        EXPECT_EQ(rt::Platform::instance().keepAwakeRequested(), kind != rt::PlatformKind::Linux)
+            << int(kind);
+        main.reset();
+        screen.reset();
+    }
+    rt::Platform::instance().installHeadless();
+}
