@@ -14,7 +14,7 @@ void DataAnalyzer::onAnalyzeError() {
 } // namespace loader
 
 using loader::DataAnalyzer;
-VORNA_DEFINE_CLASS(DataAnalyzer, "com.brelwick.loader.analyzer.DataAnalyzer") {
+VORNA_DEFINE_CLASS(DataAnalyzer, "com.brelwick.loader.DataAnalyzer") {
     cls.constructor<rt::Value>()
         .variable("message", &DataAnalyzer::message)
         .variable("analyzeCompleteCall", &DataAnalyzer::analyzeCompleteCall)
