@@ -89,6 +89,7 @@ private:
     rt::ListenerGroup stageListeners_;
     uint64_t rootUncaught_ = 0;
     uint64_t loaderUncaught_ = 0;
+    uint64_t performanceUncaught_ = 0;
 };
 
 } // namespace shell
