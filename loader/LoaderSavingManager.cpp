@@ -3,8 +3,10 @@
 #include "runtime/core/xml.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/util/byte_array.h"
+#include "runtime/util/md5.h"
 #include "runtime/util/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace loader {
@@ -40,6 +42,19 @@ bool isStoredWithoutVersion(const rt::Value& v) {
     if (v.isBool()) return v.toBool();
     const std::string* t = v.text();
     return t && *t == "5tarn";
+}
+
+bool isMd5Name(std::string_view m) {
+    return m.size() == 8 && std::all_of(m.begin(), m.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// A file named by content must still have that content: its digest's characters 9 to 16
+// are its MD5 name. Files stored without an MD5 name have nothing to be checked against.
+bool contentMatches(const rt::ByteArray& bytes, std::string_view md5Name) {
+    if (!isMd5Name(md5Name)) return true;
+    return rt::md5Hex(bytes.bytes()).compare(8, 8, md5Name) == 0;
 }
 
 // Index values are MD5 names; anything else in a stored index is not ours.
@@ -185,9 +200,18 @@ rt::BytesPtr LoaderSavingManager::loadCachedFile(std::string_view address, std::
             }
         }
     }
-    if (found && found->length() > 0) {
+    if (found && found->length() > 0 && contentMatches(*found, md5Name)) {
         found->setPosition(0);
         return found;
+    }
+    if (found) {
+        // A damaged copy goes, so the file is fetched and stored again.
+        try {
+            auto store = KeyValueBackend::current().getLocal(k, "/");
+            store->setData("data", rt::Value());
+            store->flush(ROOM_BYTES);
+        } catch (const std::exception&) {
+        }
     }
     if (!recorded.isUndefined()) s.index->remove(k);
     return nullptr;
@@ -198,6 +222,8 @@ void LoaderSavingManager::cacheFile(std::string_view address, rt::BytesPtr bytes
     if (!OPEN_SHARED || !s.cacheAble || !s.index || !bytes || bytes->length() == 0) return;
     std::string k = getPath(address);
     if (k.empty() || s.index->has(k)) return;
+    // A copy that could never be given back is not kept.
+    if (!contentMatches(*bytes, md5Name)) return;
     for (const auto& p : s.pending)
         if (p.key == k) return; // already waiting to be written
     s.pending.push_back({std::move(k), std::string(md5Name), std::move(bytes)});

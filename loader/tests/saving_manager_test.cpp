@@ -3,6 +3,7 @@
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/util/byte_array.h"
+#include "runtime/util/md5.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,11 @@ namespace {
 
 rt::BytesPtr bytesOf(std::string_view s) {
     return std::make_shared<rt::ByteArray>(s);
+}
+
+// The MD5 name content-named files carry.
+std::string nameOf(std::string_view content) {
+    return rt::md5Hex(content).substr(8, 8);
 }
 
 class SavingManager : public ::testing::Test {
@@ -78,28 +84,53 @@ TEST(SavingManagerRules, FileKeys) {
 }
 
 TEST_F(SavingManager, CopyUnderAnOlderNameIsForgottenAndTheNewOneStored) {
+    const std::string a = nameOf("old"), b = nameOf("new");
     auto index = std::make_shared<rt::ValueMap>();
-    index->set("res-a-png", "aaaaaaaa");
+    index->set("res-a-png", a);
     index->set("version", 4);
     backend->getLocal("res-a-png", "/")->setData("data", bytesOf("old"));
     startWithIndex(index);
     EXPECT_EQ(LoaderSavingManager::updateVersion(), 4);
 
-    auto hit = LoaderSavingManager::loadCachedFile("http://h/res/a.png?x", "aaaaaaaa");
+    auto hit = LoaderSavingManager::loadCachedFile("http://h/res/a.png?x", a);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->toString(), "old");
 
-    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", "bbbbbbbb"), nullptr);
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", b), nullptr);
     EXPECT_FALSE(LoaderSavingManager::checkIsCached("http://h/res/a.png"));
 
-    LoaderSavingManager::cacheFile("http://h/res/a.png", bytesOf("new"), "bbbbbbbb");
+    LoaderSavingManager::cacheFile("http://h/res/a.png", bytesOf("new"), b);
     // Answered from memory before it is written.
-    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", "bbbbbbbb")->toString(), "new");
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", b)->toString(), "new");
     LoaderSavingManager::saveFilesToLocal();
     runFrames(2);
     EXPECT_FALSE(LoaderSavingManager::saving());
-    EXPECT_EQ(LoaderSavingManager::index()->get("res-a-png").toString(), "bbbbbbbb");
+    EXPECT_EQ(LoaderSavingManager::index()->get("res-a-png").toString(), b);
     EXPECT_EQ(backend->find("res-a-png")->data("data").bytes()->toString(), "new");
+}
+
+TEST_F(SavingManager, ACopyThatNoLongerMatchesItsMd5NameIsRemovedAndFetchedAgain) {
+    const std::string body = "the stored file";
+    const std::string m = nameOf(body);
+    std::string flipped = body;
+    flipped[3] ^= 0x01;
+    auto index = std::make_shared<rt::ValueMap>();
+    index->set("res-a_" + m + "-png", m);
+    index->set("res-plain-png", "5tarn");
+    backend->getLocal("res-a_" + m + "-png", "/")->setData("data", bytesOf(flipped));
+    backend->getLocal("res-plain-png", "/")->setData("data", bytesOf("no name to check"));
+    startWithIndex(index);
+
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a_" + m + ".png", m), nullptr);
+    EXPECT_FALSE(LoaderSavingManager::checkIsCached("http://h/res/a_" + m + ".png"));
+    EXPECT_TRUE(backend->find("res-a_" + m + "-png")->data("data").isNullish());
+    ASSERT_TRUE(LoaderSavingManager::loadCachedFile("http://h/res/plain.png", "5tarn"));
+
+    // A fetched file that does not match its name is not kept either; the right one is.
+    LoaderSavingManager::cacheFile("http://h/res/a_" + m + ".png", bytesOf(flipped), m);
+    EXPECT_EQ(LoaderSavingManager::pendingCount(), 0u);
+    LoaderSavingManager::cacheFile("http://h/res/a_" + m + ".png", bytesOf(body), m);
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a_" + m + ".png", m)->toString(), body);
 }
 
 TEST_F(SavingManager, StoredCopiesAreNotReplacedAndEmptyFilesNotTaken) {
