@@ -118,13 +118,8 @@ void Main::createStatusText() {
     status_->setY(12);
     status_->setVisible(PlatformFacts::current().isDebugger());
     addChild(status_);
-    std::weak_ptr<rt::TextField> weak = status_;
-    log_.setStatusSink([weak](const std::string& line) {
-        if (auto s = weak.lock()) {
-            s->appendText(line + "\n");
-            s->scrollToLastLine();
-        }
-    });
+    statusText_ = std::make_unique<StatusText>(status_);
+    log_.setStatusSink([this](const std::string& line) { statusText_->add(line); });
 }
 
 void Main::pencereHazirla() {
