@@ -116,6 +116,7 @@ bool LoaderSavingManager::openIndexStore() {
 
 void LoaderSavingManager::attachNewIndex() {
     auto& s = state();
+    s.replaced = true;
     s.index = std::make_shared<rt::ValueMap>();
     if (s.indexStore) s.indexStore->setData("data", s.index);
 }
@@ -127,8 +128,10 @@ void LoaderSavingManager::loadFilesInLocal(bool open) {
         rt::Value stored = s.indexStore->data("data");
         rt::MapPtr map = stored.mapValue();
         if (!map) {
-            // Nothing stored, or something that is not an index: start a new one.
+            // Nothing stored, or something that is not an index: start a new one, which
+            // takes what another process may store first.
             attachNewIndex();
+            s.replaced = false;
             s.cacheAble = false;
         } else {
             // Keep only entries of the shape written here.
@@ -151,7 +154,35 @@ void LoaderSavingManager::loadFilesInLocal(bool open) {
 std::string LoaderSavingManager::flushIndex() {
     auto& s = state();
     if (s.index) s.indexStore->setData("data", s.index);
-    return s.indexStore->flush(ROOM_BYTES);
+    // Other processes may share the storage directory: their entries are kept.
+    std::string result = s.indexStore->flushMerged(ROOM_BYTES, &LoaderSavingManager::mergeStored);
+    if (result == kvstatus::FLUSHED) {
+        s.forgotten.clear();
+        s.replaced = false;
+    }
+    return result;
+}
+
+void LoaderSavingManager::mergeStored(const rt::ValueMap& stored) {
+    auto& s = state();
+    if (!s.index || s.replaced) return;
+    rt::MapPtr theirs = stored.get("data").mapValue();
+    if (!theirs) return;
+    auto versionOf = [](const rt::ValueMap& m) {
+        rt::Value v = m.get("version");
+        return v.isNumeric() ? v.toNumber() : 0.0;
+    };
+    // An index of another update step is not mixed with this one.
+    if (versionOf(*theirs) != versionOf(*s.index)) return;
+    for (const auto& [k, v] : theirs->entries())
+        if (k != "version" && isIndexValue(v) && !s.index->has(k) && !s.forgotten.count(k)) s.index->set(k, v);
+}
+
+void LoaderSavingManager::forget(const std::string& key) {
+    auto& s = state();
+    if (!s.index) return;
+    s.index->remove(key);
+    s.forgotten.insert(key);
 }
 
 void LoaderSavingManager::openSO() {
@@ -213,7 +244,7 @@ rt::BytesPtr LoaderSavingManager::loadCachedFile(std::string_view address, std::
         } catch (const std::exception&) {
         }
     }
-    if (!recorded.isUndefined()) s.index->remove(k);
+    if (!recorded.isUndefined()) forget(k);
     return nullptr;
 }
 
@@ -386,7 +417,7 @@ void LoaderSavingManager::updateVersionToMD5(
 }
 
 void LoaderSavingManager::clearFiles(std::string_view address) {
-    if (auto idx = state().index) idx->remove(getPath(address));
+    forget(getPath(address));
 }
 
 void LoaderSavingManager::cleanTempSaveFile() {

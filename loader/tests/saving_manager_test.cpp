@@ -2,6 +2,7 @@
 #include "loader/LoaderSavingManager.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/store/key_value_store.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/md5.h"
 
@@ -349,6 +350,53 @@ TEST(SavingManagerOnDisk, FilesSurviveARestartInTheRuntimeStores) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->toString(), "stored bytes");
     EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", "m2"), nullptr);
+
+    LoaderSavingManager::resetForTests();
+    loop.reset();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SavingManagerOnDisk, AnotherProcessesEntriesAreKeptAndForgottenOnesStayForgotten) {
+    auto dir = std::filesystem::temp_directory_path() / ("vorna-store2-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    rt::AppDirectories::instance().setStorage(dir);
+    auto& loop = rt::EventLoop::instance();
+    loop.useVirtualClock(true);
+    loop.reset();
+    loader::KeyValueBackend::setCurrent(nullptr); // the runtime's stores
+    LoaderSavingManager::resetForTests();
+    const auto indexFile = dir / "#kvstore" / "5tarn" / "files.kv";
+    {
+        // Both processes start from one stored index.
+        rt::KeyValueStore first("5tarn/files", "/", indexFile);
+        auto index = std::make_shared<rt::ValueMap>();
+        index->set("stale-png", "m-old");
+        first.data()->set("data", index);
+        first.flush();
+    }
+    LoaderSavingManager::setup();
+    ASSERT_TRUE(LoaderSavingManager::cacheAble());
+    {
+        // The other process stores 150 files of its own meanwhile.
+        rt::KeyValueStore other("5tarn/files", "/", indexFile);
+        auto index = other.data()->get("data").mapValue();
+        for (int i = 0; i < 150; ++i)
+            index->set("other-" + std::to_string(i) + "-png", "m");
+        other.flush();
+    }
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("stale.png", "m-new"), nullptr); // forgotten here
+    LoaderSavingManager::cacheFile("http://h/ours.png", bytesOf("ours"), "m1");
+    LoaderSavingManager::saveFilesToLocal();
+    loop.advance(200);
+    EXPECT_FALSE(LoaderSavingManager::saving());
+
+    rt::KeyValueStore reread("5tarn/files", "/", indexFile);
+    auto stored = reread.data()->get("data").mapValue();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->has("ours-png"));
+    EXPECT_TRUE(stored->has("other-0-png"));
+    EXPECT_TRUE(stored->has("other-149-png"));
+    EXPECT_FALSE(stored->has("stale-png"));
 
     LoaderSavingManager::resetForTests();
     loop.reset();
