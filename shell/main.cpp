@@ -332,6 +332,7 @@ void Main::startGame(const QueryRecord& record) {
     rt::LoadContext context;
     context.space = nullptr;
     context.allowCodeImport = true;
+    context.moduleName = contracts::files::LOADER_MODULE;
     for (auto& [k, v] : params)
         context.parameters.set(k, rt::Value(v));
     // 10. The module host.
@@ -361,6 +362,7 @@ void Main::loadPerformanceModule() {
     if (rt::Stage* st = stage()) st->addChild(performanceLoader_);
     rt::LoadContext context;
     context.allowCodeImport = true;
+    context.moduleName = contracts::files::PERFORMANCE_MODULE;
     performanceLoader_->loadBytes(bytes.bytes(), std::move(context));
 }
 

@@ -257,3 +257,14 @@ TEST_F(ShellFixture, ALongVersionListIsLoggedWithoutLayingOutTheHiddenStatusText
     EXPECT_EQ(std::count(shown.begin(), shown.end(), '\r'), long(shell::StatusText::MAX_LINES));
     EXPECT_NE(shown.find("opening login page"), std::string::npos);
 }
+
+TEST_F(ShellFixture, ATrustedModuleSignedForAnotherNameIsNotTheLoaderModule) {
+    fs::copy(fs::path(VORNA_BINARY_DIR) / "app/share/vorna/trusted-keys", install / "trusted-keys");
+    rt::ModuleTrust::instance().setInstallationDirectory(install.string());
+    fs::copy(fs::path(VORNA_BINARY_DIR) / "test-modules/hello.vmod", install / "Loading-air.vmod");
+    startShell();
+    main->onInvoke();
+    ASSERT_TRUE(loop.runUntil([&] { return logged("installed file check failed: "); }, 5000));
+    EXPECT_TRUE(logged("installed file check failed: Loading-air.vmod: signed for another module name"));
+    EXPECT_FALSE(logged("opening login page"));
+}
