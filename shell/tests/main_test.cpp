@@ -323,6 +323,7 @@ TEST_F(ShellFixture, ALoaderModuleRefusedAfterTheInstalledFileCheckIsShownAndRep
     auto sent = reports();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0]["error"].get<std::string>().find("loader module refused"), std::string::npos);
+}
 
 TEST_F(ShellFixture, PhonesAreKeptAwakeForTheRunDesktopsAreNot) {
     for (auto kind : {rt::PlatformKind::Linux, rt::PlatformKind::Ios, rt::PlatformKind::Android}) {
