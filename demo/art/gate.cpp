@@ -2,6 +2,7 @@
 #include "demo/art/pictures.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace art {
 namespace {

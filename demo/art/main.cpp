@@ -2,6 +2,7 @@
 // --preview also writes every picture as PNG into DIR, to look at the JPEGs losslessly.
 // Writes resource/background.jpg, resource/loading_bg_hd.jpg, resource/loading_grifon.png
 // and the intro's resource/vusk-intro/2d776cc5d8b1/gate.jpg and logo.png.
+#include "demo/art/encode.h"
 #include "demo/art/paint.h"
 #include "demo/art/pictures.h"
 

@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <cstdint>
-#include <string>
 
 namespace art {
 
@@ -19,9 +18,5 @@ void ridge(cairo_t* cr, int w, int h, double baseY, double amplitude, unsigned s
            double alpha = 1);
 // Pin-point stars over the upper part of the picture.
 void stars(cairo_t* cr, int w, int h, int count, unsigned seed, double alpha);
-
-// Writes an ARGB32 surface; false on failure.
-bool writePng(cairo_surface_t* s, const std::string& path);
-bool writeJpeg(cairo_surface_t* s, const std::string& path, int quality = 88);
 
 } // namespace art
