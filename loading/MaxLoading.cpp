@@ -37,7 +37,10 @@ std::string resourceAddress(const std::string& file) {
 } // namespace
 
 std::shared_ptr<MaxLoading> MaxLoading::Instance() {
-    if (!current()) current() = std::make_shared<MaxLoading>();
+    if (!current()) {
+        current() = std::make_shared<MaxLoading>();
+        current()->start();
+    }
     return current();
 }
 
@@ -73,6 +76,9 @@ MaxLoading::MaxLoading() {
     addChild(_backShape);
     _contentSp = std::make_shared<rt::Sprite>();
     addChild(_contentSp);
+}
+
+void MaxLoading::start() {
     if (loader::ModuleLoader::hasDefinition(ASSET)) {
         buildDisplay();
         return;

@@ -62,6 +62,8 @@ public:
     bool picturesPending() const { return _hdLoader || _grifLoader; }
 
 private:
+    // The art now when its module is loaded, else once the module arrives.
+    void start();
     void buildDisplay();
     void buildBar();
     void drawBarFrame(int width);

@@ -22,8 +22,9 @@ namespace loadingtest {
 class LoadingFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt::EventLoop::instance().reset();
+        // Virtual first: switching takes over the real clock's reading, the reset zeroes it.
         rt::EventLoop::instance().useVirtualClock(true);
+        rt::EventLoop::instance().reset();
         rt::Platform::instance().installHeadless();
         dir = std::filesystem::temp_directory_path() /
               ("vorna-loading-" + std::to_string(::getpid()) + "-" +
