@@ -6,6 +6,7 @@
 #include "shell/error_reporter.h"
 #include "shell/handoff.h"
 #include "shell/shell_log.h"
+#include "shell/status_text.h"
 #include "shell/update_check.h"
 
 #include "runtime/display/sprite.h"
@@ -35,6 +36,11 @@ public:
     // Runs init now when already on the stage, else when added to it.
     void start();
 
+    // Without any page of the login site by then, the log says so.
+    static constexpr double LOGIN_ANSWER_MS = 10000;
+    static constexpr const char* TAMPER_TEXT =
+        "Oyun dosyaları bozuk ya da değiştirilmiş. Lütfen oyunu yeniden kurun.";
+
     // Public statics read by name through the definition "Main".
     static std::string BASE;
     static std::string hesapAdi;
@@ -59,6 +65,7 @@ public:
 
     bool started() const { return started_; }
     std::shared_ptr<rt::TextField> status() const { return status_; }
+    const StatusText* statusText() const { return statusText_.get(); }
     std::shared_ptr<rt::WebView> web() const { return web_; }
     std::shared_ptr<rt::CodeLoader> gameLoader() const { return gameLoader_; }
     std::shared_ptr<UpdatePrompt> prompt() const { return prompt_.lock(); }
@@ -73,6 +80,7 @@ private:
                     UpdateCheck::Continuation next);
     void showTamperMessage(const std::string& text);
     void loadPerformanceModule();
+    void stopLoginWatch();
 
     bool initDone_ = false;
     bool started_ = false;
@@ -81,12 +89,14 @@ private:
     std::unique_ptr<UpdateCheck> update_;
     std::unique_ptr<ClockWatch> clockWatch_;
     std::shared_ptr<rt::TextField> status_;
+    std::unique_ptr<StatusText> statusText_;
     std::shared_ptr<rt::WebView> web_;
     rt::ListenerGroup webListeners_;
     std::shared_ptr<rt::CodeLoader> gameLoader_;
     std::shared_ptr<rt::CodeLoader> performanceLoader_;
     std::weak_ptr<UpdatePrompt> prompt_;
     rt::ListenerGroup stageListeners_;
+    uint64_t loginWatch_ = 0;
     uint64_t rootUncaught_ = 0;
     uint64_t loaderUncaught_ = 0;
 };
