@@ -1,17 +1,273 @@
 #include "game-loader/loading.h"
 
+#include "game-loader/StartParameters.h"
+#include "game-loader/manager/DesktopManager.h"
+#include "game-loader/manager/ExternalInterfaceManager.h"
+#include "game-loader/manager/PageBridge.h"
+#include "game-loader/queue/LoginResultValue.h"
+#include "game-loader/utils/LoginCredentials.h"
+#include "game-loader/utils/SiteConfig.h"
+#include "loader/Md5Versions.h"
+#include "loading/SmallLoading.h"
+#include "instance/LayerManager.h"
+#include "loader/DisplayLoader.h"
+#include "loader/LoaderSavingManager.h"
+#include "loading/MaxLoading.h"
+#include "runtime/core/definition_space.h"
+#include "runtime/display/stage.h"
+#include "runtime/loop/event_loop.h"
 #include "runtime/modules/code_loader.h"
+#include "runtime/platform/runtime_facts.h"
+#include "runtime/util/random.h"
+#include "runtime/util/trace.h"
+#include "toplevel/StageReferance.h"
+#include "ui/ComponentSetting.h"
+#include "utils/ClassUtils.h"
 
 namespace gameloader {
+
+using ui::ComponentSetting;
+
+namespace {
+std::string randomText() { return rt::Value(rt::randomDouble()).toString(); }
+} // namespace
 
 Loading::Loading() {
     // While the document class is built, its loading information is the current one.
     if (auto info = rt::LoaderInfo::current()) parameters_ = info->parameters();
     if (!parameters_) parameters_ = std::make_shared<rt::ValueMap>();
+    account_ = std::make_shared<rt::ValueMap>();
+    listeners_ += addEventListener(rt::Event::ADDED_TO_STAGE, [this](rt::Event&) { init(); });
+}
+
+Loading::~Loading() { resizeListener_.remove(); }
+
+void Loading::init() {
+    if (started_ || !stage()) return;
+    started_ = true;
+    auto& bridge = ExternalInterfaceManager::instance();
+    bridge.isSafeFlash();
+    auto stagePtr = std::static_pointer_cast<rt::Stage>(stage()->shared_from_this());
+    if (rt::RuntimeFacts::instance().platformCode() != "AND") {
+        stagePtr->setAlign("TL");
+        stagePtr->setScaleMode("noScale");
+    }
+    toplevel::StageReferance::setup(stagePtr);
+    instance::LayerManager::Instance().setup(*stagePtr);
+    resizeListener_ = toplevel::StageReferance::addEventListener(rt::Event::RESIZE, [this](rt::Event&) { centreTip(); });
+    bridge.setup();
+    bridge.setSelfAdapting();
+    DesktopManager::Instance().checkIsDesktop();
+
+    tip_ = std::make_shared<rt::TextField>();
+    auto format = std::make_shared<rt::TextFormat>();
+    auto& f = *format;
+    f.font = "Arial";
+    f.size = 18;
+    f.color = 0xFFE186;
+    f.bold = true;
+    f.align = rt::TextAlign::Center;
+    tip_->setDefaultTextFormat(format);
+    tip_->setAutoSize("center");
+    tip_->setMouseEnabled(false);
+    tip_->setSelectable(false);
+    tip_->setWidth(1000);
+
+    auto start = readStartParameters(*parameters_, rt::systemRandom());
+    account_ = start.account;
+    loginType_ = start.loginType;
+    if (loginType_ == "2") DesktopManager::Instance().loginOld();
+    if (loginType_ == "4") DesktopManager::Instance().loginNew();
+    configAddress_ = start.configAddress;
+    if (start.fromHttps) ComponentSetting::ISFROMHTTPS = *start.fromHttps;
+    loadConfig();
+}
+
+void Loading::loadConfig() {
+    auto& context = loader::DisplayLoader::Context();
+    context.space = rt::DefinitionSpace::sharedPtr();
+    context.allowCodeImport = true;
+    utils::ClassUtils::setUiSourceDomain(context.space);
+    loader::LoaderSavingManager::checkOpen_shared(rt::RuntimeFacts::instance().versionString());
+    loader::LoaderSavingManager::setup();
+
+    configLoader_ = std::make_shared<rt::HttpLoader>();
+    // Only completion is heard: a failing request reaches the uncaught-error path.
+    listeners_ += configLoader_->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { onConfig(); });
+    configLoader_->load(std::make_shared<rt::HttpRequest>(configAddress_ + "?rnd=" + randomText()));
+}
+
+void Loading::onConfig() {
+    addChild(tip_);
+    centreTip();
+    configDoc_ = rt::XmlValue::parse(configLoader_->data.toString());
+    auto& doc = *configDoc_->document();
+    if (ComponentSetting::ISFROMHTTPS) convertToHttps(doc);
+    auto config = findConfig(doc);
+    if (!config) return raiseLoadError(CONFIG_FAIL_TEXT);
+    config_ = std::make_shared<rt::XmlValue>(configDoc_->document(), config);
+
+    std::string site = account_->get("site").toString();
+    auto node = findSiteNode(config, site);
+    ExternalInterfaceManager::instance().setExternalInfo(childValue(node, "CLIENT_LOGIN_NAME"),
+                                                         childValue(config, "VERSION"));
+    _requestPath = childValue(config, "REQUEST_PATH");
+    _flashSite = childValue(node, "SITE");
+
+    ComponentSetting::REQUEST_PATH = _requestPath;
+    ComponentSetting::TEMPLATE_PATH = childValue(config, "TEMPLATE_PATH");
+    ComponentSetting::VERTION_PATH = ComponentSetting::TEMPLATE_PATH + "version.xml";
+    ComponentSetting::RESOURCE_PATH = childValue(config, "ResourcePath");
+    ComponentSetting::BACKUP_RESOURCE_PATH = childValue(config, "Backup_ResourcePath");
+    ComponentSetting::LANGUAGE = childValue(config, "LANGUAGE");
+    ComponentSetting::SITE = site;
+    ComponentSetting::LOGIN_RND = double(rt::randomInt(0, 10000));
+    ComponentSetting::initWorkedResourcePath();
+    loader::DisplayLoader::isDebug = false;
+    loader::DisplayLoader::isOldres = false;
+    loading::MaxLoading::showNetTips = false;
+
+    if (!node) {
+        showTip("Hedef bulunamadı：" + site + RETURN_HOME_SUFFIX);
+        scheduleReturnHome();
+        return;
+    }
+    // A key that is not Base64, is zero or too short raises here: no login goes out without it.
+    rsaKey_ = readRsaKey(node);
+    account_->set("RSAkey", rt::Value(true));
+    loadSelectList();
+}
+
+void Loading::loadSelectList() {
+    auto vars = std::make_shared<rt::HttpVariables>();
+    vars->setVariable("username", account_->get("user"));
+    vars->setVariable("site", account_->get("site"));
+    vars->setVariable("rnd", rt::Value(rt::randomDouble()));
+    auto request = std::make_shared<rt::HttpRequest>(_requestPath + "loginselectlist");
+    request->data = rt::Value(vars);
+    selectListLoader_ = std::make_shared<rt::HttpLoader>();
+    listeners_ += selectListLoader_->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { onSelectList(); });
+    listeners_ += selectListLoader_->addEventListener(rt::ErrorEvent::IO_ERROR,
+                                                      [this](rt::Event&) { raiseLoadError(SELECTLIST_FAIL_TEXT); });
+    selectListLoader_->load(request);
+}
+
+void Loading::onSelectList() {
+    auto entry = readSelectList(selectListLoader_->data.toString());
+    if (entry.hasItem) {
+        if (entry.active) account_->set("isActive", rt::Value(true));
+        account_->set("userId", rt::Value(entry.userId));
+    }
+    account_->set("canJumpNovie", rt::Value(true));
+    loadLogin();
+}
+
+void Loading::loadLogin() {
+    // Without the site key nothing is sent: the credentials never travel in clear.
+    if (!rsaKey_) return;
+    auto& account = *account_;
+    std::string credentials = credentialsText(account.get("user").toString(), account.get("password").toString(),
+                                              account.get("tempPassword").toString(),
+                                              account.get("userId").toString());
+    bool desktop = DesktopManager::Instance().isDesktop();
+    if (desktop) loginType_ = "2";
+    std::string p2 = account.get("p2").toString();
+    auto vars = std::make_shared<rt::HttpVariables>();
+    vars->setVariable("p", rt::Value(encryptCredentials(*rsaKey_, credentials)));
+    vars->setVariable("site", account.get("site"));
+    vars->setVariable("p2", rt::Value(p2));
+    vars->setVariable("custom", account.get("custom"));
+    vars->setVariable("loginType", rt::Value(loginType_));
+    vars->setVariable("client", rt::Value(desktop ? "true" : "false"));
+    std::string address = _requestPath + (p2.empty() || p2 == "undefined" ? "login" : "login2");
+    loginQueue_ = std::make_shared<queue::LoginQueue>(
+        address, vars, [this](rt::XmlPtr answer) { onLoginSuccess(answer); },
+        [this](std::string text, int kind, double wait, double place, std::string count) {
+            showError(std::move(text), kind, wait, place, std::move(count));
+        });
+    loginQueue_->load();
+}
+
+void Loading::showError(std::string text, int kind, double wait, double place, std::string count) {
+    if (kind == 0) {
+        showTip(queue::LoginResultValue::getTipMessageByType(text) + RETURN_HOME_SUFFIX);
+        scheduleReturnHome();
+        return;
+    }
+    rt::trace("Loading", "login queue: place " + rt::Value(place).toString() + ", wait " +
+                             rt::Value(wait).toString() + ", count " + count);
+}
+
+void Loading::scheduleReturnHome() {
+    rt::EventLoop::instance().callLater(RETURN_HOME_DELAY_MS, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) std::static_pointer_cast<Loading>(self)->returnHome();
+    });
+}
+
+void Loading::onLoginSuccess(const rt::XmlPtr& answer) {
+    account_->set("userId", rt::Value(answer->attribute("userId")));
+    account_->set("serverName", rt::Value(answer->attribute("CurrentServerName")));
+    if (config_) {
+        auto socket = config_->node().select_node(".//SocktPath").node();
+        if (socket) {
+            auto set = [&](const char* name, const std::string& value) {
+                auto attr = socket.attribute(name);
+                if (!attr) attr = socket.append_attribute(name);
+                attr.set_value(value.c_str());
+            };
+            set("value", answer->attribute("Address"));
+            set("SocketPort", answer->attribute("Port"));
+        }
+    }
+    // This runtime's sockets need no permission file from the game server.
+    rt::trace("Loading", "socket permission of " + answer->attribute("Address") + " not needed, skipped");
+    auto small = loading::SmallLoading::Instance();
+    small->show(true);
+    versionTables_ = Md5Versions::create(rt::Value::function("versionTablesDone", [weak = weak_from_this()](rt::Args) {
+        if (auto self = weak.lock()) {
+            loading::SmallLoading::Instance()->setProgress(50);
+            rt::trace("Loading", "version tables ready");
+        }
+        return rt::Value();
+    }));
+}
+
+void Loading::raiseLoadError(const std::string& text) {
+    // Nobody listens for this kind: it reaches the shell as an uncaught error.
+    dispatchEvent(std::make_shared<rt::ErrorEvent>(LOAD_ERROR, false, false, text));
+}
+
+void Loading::showTip(const std::string& text) {
+    if (!tip_) return;
+    tip_->setText(text);
+    centreTip();
+}
+
+void Loading::centreTip() {
+    if (!tip_) return;
+    tip_->setX(int((toplevel::StageReferance::stageWidth() - tip_->width()) / 2));
+    tip_->setY(int((toplevel::StageReferance::stageHeight() - tip_->height()) / 2));
+}
+
+void Loading::returnHome() {
+    std::string site = account_->get("site").toString();
+    auto& page = PageBridge::current();
+    if (site.find("turkey") != std::string::npos || site.find("vorna") != std::string::npos) {
+        // In the installable client the message simply stays on screen.
+        if (page.available())
+            page.call("callInterruption", {account_->get("user"), rt::Value(site)});
+        return;
+    }
+    ExternalInterfaceManager::instance().returnHome();
+    page.openInCurrentWindow(_flashSite);
 }
 
 VORNA_DEFINE_CLASS(Loading, "Loading") {
-    cls.constructor<>().accessor("parameters", &Loading::parameters);
+    cls.constructor<>()
+        .accessor("parameters", &Loading::parameters)
+        .accessor("account", &Loading::account)
+        .method("returnHome", &Loading::returnHome)
+        .method("loadLogin", &Loading::loadLogin);
 }
 
 } // namespace gameloader

@@ -1,19 +1,75 @@
 #pragma once
-// The loader module's document class. The shell constructs it from the module's
-// bytes with the start parameters as its loading information.
+// The loader module's document class: reads the start parameters, prepares the
+// framework, loads the site configuration and the select list, then logs in.
+#include "game-loader/queue/LoginQueue.h"
+#include "runtime/core/xml.h"
 #include "runtime/display/sprite.h"
+#include "runtime/net/http.h"
+#include "runtime/text/text_field.h"
+#include "runtime/util/rsa.h"
+
+#include <optional>
 
 namespace gameloader {
 
 class Loading : public rt::Sprite {
     VORNA_OBJECT(Loading, rt::Sprite)
 public:
+    static constexpr const char* LOAD_ERROR = "SELECTLIST_LOAD_ERROR";
+    static constexpr const char* CONFIG_FAIL_TEXT = "Load config file fail! Please try again later!";
+    static constexpr const char* SELECTLIST_FAIL_TEXT = "Load selectList fail! Please try again later!";
+    static constexpr const char* RETURN_HOME_SUFFIX = "，3 sn sonra giriş sayfasına yönlendirileceksiniz";
+    static constexpr double RETURN_HOME_DELAY_MS = 3000;
+
     Loading();
+    ~Loading() override;
     // The start parameters it was given ("user", "key", "site", "logintype", "config", ...).
     rt::MapPtr parameters() const { return parameters_; }
+    // The account record handed on through the launch.
+    rt::MapPtr account() const { return account_; }
+    std::string loginType() const { return loginType_; }
+    std::string configAddress() const { return configAddress_; }
+    std::string requestPath() const { return _requestPath; }
+    rt::XmlPtr config() const { return config_; }
+    std::shared_ptr<rt::TextField> tipText() const { return tip_; }
+    const std::optional<rt::RsaPublicKey>& rsaKey() const { return rsaKey_; }
+
+    void showTip(const std::string& text);
+    void returnHome();
+    // Continues with the login; the select list step calls it.
+    void loadLogin();
+    // A login result: kind 0 ends with a message and the way home, kind 1 is a queue place.
+    void showError(std::string text, int kind, double wait, double place, std::string count);
+    std::shared_ptr<queue::LoginQueue> loginQueue() const { return loginQueue_; }
 
 private:
+    void init();
+    void loadConfig();
+    void onConfig();
+    void loadSelectList();
+    void onSelectList();
+    void centreTip();
+    void raiseLoadError(const std::string& text);
+    void onLoginSuccess(const rt::XmlPtr& answer);
+    void scheduleReturnHome();
+
     rt::MapPtr parameters_;
+    rt::MapPtr account_;
+    std::string loginType_ = "1";
+    std::string configAddress_ = "config.xml";
+    std::string _requestPath;
+    std::string _flashSite;
+    rt::XmlPtr configDoc_;
+    rt::XmlPtr config_;
+    std::optional<rt::RsaPublicKey> rsaKey_;
+    std::shared_ptr<rt::TextField> tip_;
+    rt::HttpLoaderPtr configLoader_;
+    rt::HttpLoaderPtr selectListLoader_;
+    std::shared_ptr<queue::LoginQueue> loginQueue_;
+    std::shared_ptr<rt::Object> versionTables_;
+    rt::ListenerGroup listeners_;
+    rt::ListenerHandle resizeListener_;
+    bool started_ = false;
 };
 
 } // namespace gameloader

@@ -1,0 +1,34 @@
+#include "game-loader/manager/DesktopManager.h"
+
+#include "game-loader/manager/PageBridge.h"
+
+namespace gameloader {
+
+std::shared_ptr<DesktopManager> DesktopManager::InstancePtr() {
+    static auto instance = std::make_shared<DesktopManager>();
+    return instance;
+}
+
+DesktopManager& DesktopManager::Instance() { return *InstancePtr(); }
+
+void DesktopManager::checkIsDesktop() {
+    auto& page = PageBridge::current();
+    if (!page.available()) return;
+    page.addCallback("SetIsDesktop", rt::Value(std::make_shared<rt::FunctionValue>(
+                                         "SetIsDesktop", [this](rt::Args) { loginOld(); return rt::Value(); })));
+    page.call("IsDesktop", {});
+}
+
+void DesktopManager::backToLogin() { PageBridge::current().call("WindowReturn", {}); }
+
+VORNA_DEFINE_CLASS(DesktopManager, "manager.DesktopManager") {
+    cls.staticMethod("Instance", &DesktopManager::InstancePtr)
+        .method("loginOld", &DesktopManager::loginOld)
+        .method("loginNew", &DesktopManager::loginNew)
+        .method("checkIsDesktop", &DesktopManager::checkIsDesktop)
+        .method("backToLogin", &DesktopManager::backToLogin)
+        .accessor("isDesktop", &DesktopManager::isDesktop)
+        .accessor("desktopType", &DesktopManager::desktopType);
+}
+
+} // namespace gameloader
