@@ -3,9 +3,12 @@
 //
 //   gallery [--out FILE] [--columns N] [SET.xml ...]
 //   gallery --controls [--out FILE]
+//   gallery --loading-screens SITE_FILES_DIR --out DIR
 //
 // Without set files it shows the demo set kept in the repository. --controls draws the
 // controls page instead: a frame with buttons in each state over a dimmed background.
+// With --loading-screens it writes one PNG a loading screen at chosen moments instead
+// (loading_shots.h).
 #include "effect/Effects.h"
 #include "instance/ComponentFactory.h"
 #include "instance/LayerManager.h"
@@ -21,6 +24,7 @@
 #include "runtime/text/text_format.h"
 #include "toplevel/StageReferance.h"
 #include "tools/gallery/art.h"
+#include "tools/gallery/loading_shots.h"
 #include "ui/core/Component.h"
 #include "ui/text/FilterFrameText.h"
 #include "ui/tip/ShowTipManager.h"
@@ -46,6 +50,7 @@ struct Options {
     bool controls = false;
     int columns = 4;
     std::vector<std::string> sets;
+    std::string loadingSiteFiles;
 };
 
 std::string readFile(const std::string& path) {
@@ -251,10 +256,14 @@ int main(int argc, char** argv) {
             o.out = argv[++i];
         } else if (a == "--controls") {
             o.controls = true;
+        } else if (a == "--loading-screens" && i + 1 < argc) {
+            o.loadingSiteFiles = argv[++i];
         } else if (a == "--columns" && i + 1 < argc) {
             o.columns = std::atoi(argv[++i]);
         } else if (a == "--help") {
-            std::cout << "gallery [--out FILE] [--columns N] [SET.xml ...]\ngallery --controls [--out FILE]\n";
+            std::cout << "gallery [--out FILE] [--columns N] [SET.xml ...]\n"
+                         "gallery --controls [--out FILE]\n"
+                         "gallery --loading-screens SITE_FILES_DIR --out DIR\n";
             return 0;
         } else {
             o.sets.push_back(a);
@@ -263,7 +272,14 @@ int main(int argc, char** argv) {
     if (o.sets.empty()) o.sets.push_back(VORNA_GALLERY_DEMO_SET);
     int status = 1;
     try {
-        status = o.controls ? runControls(o) : run(o);
+        if (!o.loadingSiteFiles.empty()) {
+            auto written = gallery::writeLoadingShots({o.loadingSiteFiles, o.out});
+            for (auto& f : written)
+                std::cout << f.string() << "\n";
+            status = written.size() == gallery::LOADING_SHOT_COUNT ? 0 : 1;
+        } else {
+            status = o.controls ? runControls(o) : run(o);
+        }
     } catch (const std::exception& e) {
         std::cerr << "gallery: " << e.what() << "\n";
     }
