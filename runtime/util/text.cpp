@@ -159,6 +159,42 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+std::string toWellFormedUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t copied = 0; // bytes of s already in out
+    for (std::size_t pos = 0; pos < s.size();) {
+        if (static_cast<unsigned char>(s[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        char32_t cp;
+        std::size_t n = decodeUtf8At(s, pos, &cp);
+        if (cp == kReplacementCharacter && s.substr(pos, n) != "\xEF\xBF\xBD") {
+            out.append(s.substr(copied, pos - copied));
+            appendUtf8(out, kReplacementCharacter);
+            copied = pos + n;
+        }
+        pos += n;
+    }
+    out.append(s.substr(copied));
+    return out;
+}
+
+bool isWellFormedUtf8(std::string_view s) {
+    for (std::size_t pos = 0; pos < s.size();) {
+        if (static_cast<unsigned char>(s[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        char32_t cp;
+        std::size_t n = decodeUtf8At(s, pos, &cp);
+        if (cp == kReplacementCharacter && s.substr(pos, n) != "\xEF\xBF\xBD") return false;
+        pos += n;
+    }
+    return true;
+}
+
 std::string encodeUtf8(std::u32string_view codePoints) {
     std::string out;
     out.reserve(codePoints.size());
