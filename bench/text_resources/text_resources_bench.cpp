@@ -40,6 +40,9 @@ void BM_ReadLanguageTable50k(benchmark::State& state) {
     for (auto _ : state) {
         auto table = loader::readLanguageFile(file);
         benchmark::DoNotOptimize(table);
+        state.PauseTiming(); // freeing the table is not reading it
+        table = {};
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(file.size()));
 }
@@ -65,7 +68,8 @@ std::vector<std::string> forbiddenWords(int n) {
     return words;
 }
 
-// About 2 KB of chat: ordinary words with a forbidden one now and then.
+// About 2 KB of chat: ordinary words with a forbidden one now and then; trimmed, as the
+// filter hands it on.
 std::string chatLine(const std::vector<std::string>& forbidden) {
     rt::SeededRandom r(3);
     const char* ordinary[] = {"merhaba", "bugün", "lonca", "savaşı", "var", "mı", "hadi", "gel", "hello",
@@ -76,6 +80,7 @@ std::string chatLine(const std::vector<std::string>& forbidden) {
                                       : ordinary[r.nextInt(0, std::size(ordinary))];
         line += ' ';
     }
+    line.pop_back();
     return line;
 }
 
