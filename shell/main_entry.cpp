@@ -1,19 +1,25 @@
 // The vorna executable: reads the program options, sets up the platform, puts the
 // shell's document class on the stage and runs the event loop.
 #include "shell/main.h"
+#include "shell/version_text.h"
 
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/loop/exit_signals.h"
 #include "runtime/loop/timer.h"
 #include "runtime/modules/module_trust.h"
 #include "runtime/platform/desktop_backend_loader.h"
+#include "runtime/platform/orderly_exit.h"
 #include "runtime/platform/platform.h"
+#include "runtime/platform/runtime_facts.h"
+#include "runtime/store/key_value_store.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 
 namespace {
 
@@ -26,7 +32,8 @@ std::string frameName(int n) {
     return buf;
 }
 
-int run(const rt::RuntimeOptions& options) {
+// The installation directory and the keys its code modules are trusted by.
+void setUpInstallation(const rt::RuntimeOptions& options) {
     auto& dirs = rt::AppDirectories::instance();
     dirs.setStorage(options.storageDir);
     dirs.setInstall(options.installDir);
@@ -37,6 +44,10 @@ int run(const rt::RuntimeOptions& options) {
     trust.setInstallationDirectory(dirs.install().string());
     for (auto& key : options.trustedKeys)
         trust.addTrustedKeyFile(key.string());
+}
+
+int run(const rt::RuntimeOptions& options) {
+    setUpInstallation(options);
 
     auto& platform = rt::Platform::instance();
     platform.installHeadless(options);
@@ -85,12 +96,29 @@ int run(const rt::RuntimeOptions& options) {
         shots->start();
     }
 
+    // SIGTERM and SIGINT end the run the way --run-for and a closed window do.
+    rt::ExitSignals::install([&loop](int signal) {
+        std::fprintf(stderr, "vorna: signal %d, ending the run\n", signal);
+        loop.quit();
+    });
+
     loop.run();
 
     if (shots) shots->stop();
-    if (!shotDir.empty()) screen.screenshot((shotDir / "final.png").string());
     rt::setRuntimeLog({});
+    // The last picture is part of what a run with --screenshot-dir promises.
+    const std::string last = (shotDir / "final.png").string();
+    if (!shotDir.empty() && !screen.screenshot(last)) throw std::runtime_error("cannot write " + last);
     return 0;
+}
+
+// Every way out ends here: what the stores hold reaches the disk, the loop's work is
+// dropped (which closes what it kept open), then the process ends, all within a bound.
+[[noreturn]] void endInOrder(int status) {
+    rt::OrderlyExit exit(status);
+    exit.step("flushing the key/value stores", [] { rt::KeyValueStore::flushAll(); });
+    exit.step("dropping the event loop's work", [] { rt::EventLoop::instance().reset(); });
+    exit.end();
 }
 
 } // namespace
@@ -100,20 +128,30 @@ int main(int argc, char** argv) {
     try {
         options = rt::parseRuntimeOptions(argc, argv);
     } catch (const std::exception& e) {
-        std::cerr << "vorna: " << e.what() << "\n\n" << rt::runtimeUsage();
+        std::cerr << "vorna: " << e.what() << "\n"
+                  << "vorna --help lists the options.\n";
         return 2;
     }
     if (options.help) {
         std::cout << rt::runtimeUsage();
         return 0;
     }
+    if (options.version) {
+        try {
+            setUpInstallation(options);
+            rt::RuntimeFacts::instance().apply(options);
+        } catch (const std::exception& e) {
+            std::cerr << "vorna: " << e.what() << "\n";
+            return 1;
+        }
+        std::cout << shell::versionText();
+        return 0;
+    }
+    int status = 1;
     try {
-        int status = run(options);
-        std::fflush(nullptr);
-        // Background threads of the services are not joined on the way out.
-        std::_Exit(status);
+        status = run(options);
     } catch (const std::exception& e) {
         std::cerr << "vorna: " << e.what() << "\n";
-        return 1;
     }
+    endInOrder(status);
 }

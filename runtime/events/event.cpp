@@ -1,6 +1,7 @@
 #include "runtime/events/event.h"
 
 #include "runtime/events/event_dispatcher.h"
+#include "runtime/util/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,14 +24,9 @@ std::string ErrorEvent::describe() const {
 }
 
 std::string HTTPStatusEvent::header(std::string_view name) const {
-    auto lower = [](std::string_view s) {
-        std::string o(s);
-        std::transform(o.begin(), o.end(), o.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return o;
-    };
-    std::string want = lower(name);
+    const std::string want = toLower(name);
     for (auto& h : responseHeaders)
-        if (lower(h.name) == want) return h.value;
+        if (toLower(h.name) == want) return h.value;
     return {};
 }
 
@@ -41,9 +37,15 @@ EventPtr HTTPStatusEvent::clone() const {
     return e;
 }
 
-UncaughtErrorEvent::UncaughtErrorEvent(std::shared_ptr<const Error> err)
+UncaughtErrorEvent::UncaughtErrorEvent(std::shared_ptr<const Error> err, std::string notification)
     : ErrorEvent(UNCAUGHT_ERROR, false, true, err ? err->toString() : std::string(), err ? err->number() : 0),
-      error(std::move(err)) {}
+      error(std::move(err)), notification(std::move(notification)) {}
+
+std::string UncaughtErrorEvent::uncaughtText() const {
+    if (!notification.empty()) return notification;
+    if (!error) return text;
+    return error->stackText().empty() ? error->toString() : error->stackText();
+}
 
 VORNA_DEFINE_CLASS(Event, "vorna.events.Event") {
     cls.accessor("type", &Event::type)
