@@ -2,6 +2,8 @@
 // shell's document class on the stage and runs the event loop.
 #include "shell/main.h"
 
+#include "devicecache/verify_cache.h"
+
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/io/files.h"
@@ -17,6 +19,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -99,16 +103,23 @@ int run(const rt::RuntimeOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // "--verify-cache" checks the device cache of the storage directory and exits.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool verify = std::erase(args, "--verify-cache") > 0;
     rt::RuntimeOptions options;
     try {
-        options = rt::parseRuntimeOptions(argc, argv);
+        options = rt::parseRuntimeOptions(args);
     } catch (const std::exception& e) {
         std::cerr << "vorna: " << e.what() << "\n\n" << rt::runtimeUsage();
         return 2;
     }
     if (options.help) {
-        std::cout << rt::runtimeUsage();
+        std::cout << rt::runtimeUsage() << "       vorna --verify-cache [--storage-dir DIR]\n";
         return 0;
+    }
+    if (verify) {
+        rt::AppDirectories::instance().setStorage(options.storageDir);
+        return devicecache::verifyCacheCommand(std::cout);
     }
     try {
         int status = run(options);

@@ -1,0 +1,86 @@
+#include "devicecache/download_lock.h"
+
+#include "devicecache/cache_state.h"
+
+#include "runtime/io/files.h"
+#include "runtime/loop/event_loop.h"
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace devicecache {
+
+namespace {
+
+rt::FileRef lockFile() {
+    return rt::FileRef::storage(std::string(DIR) + "/" + LOCK);
+}
+
+// Holds an advisory lock on the cache directory while the lock file is looked at and
+// written, so two processes starting together cannot both take it.
+class DirectoryGuard {
+public:
+    DirectoryGuard() {
+        rt::FileRef dir = rt::FileRef::storage(DIR);
+        dir.createDirectory();
+        fd_ = ::open(dir.nativePath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~DirectoryGuard() {
+        if (fd_ >= 0) ::close(fd_); // closing releases the advisory lock
+    }
+    DirectoryGuard(const DirectoryGuard&) = delete;
+    DirectoryGuard& operator=(const DirectoryGuard&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+void writeNow(const rt::FileRef& file) {
+    double t = rt::EventLoop::instance().epochMs();
+    file.write(std::to_string(std::int64_t(t)));
+    // The stamp follows the loop's clock, so a virtual clock moves it too.
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time_t(t / 1000);
+    times[0].tv_nsec = times[1].tv_nsec = long(std::fmod(t, 1000.0) * 1e6);
+    ::utimensat(AT_FDCWD, file.nativePath().c_str(), times, 0);
+}
+
+} // namespace
+
+bool takeDownloadLock() {
+    try {
+        DirectoryGuard guard;
+        rt::FileRef file = lockFile();
+        if (file.exists()) {
+            double age = rt::EventLoop::instance().epochMs() - file.modificationTime();
+            // A stamp far in the future (a clock set back) does not block for ever.
+            if (age < LOCK_STALE_MS && age > -LOCK_STALE_MS) return false;
+        }
+        writeNow(file);
+    } catch (...) {
+    }
+    return true;
+}
+
+void refreshDownloadLock() {
+    try {
+        DirectoryGuard guard;
+        writeNow(lockFile());
+    } catch (...) {
+    }
+}
+
+void releaseDownloadLock() {
+    try {
+        DirectoryGuard guard;
+        lockFile().deleteFile();
+    } catch (...) {
+    }
+}
+
+} // namespace devicecache

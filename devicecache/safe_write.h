@@ -1,0 +1,20 @@
+#pragma once
+// A copy is written under a temporary name in its own directory and renamed into
+// place only when complete, so no file is ever half written under its own name.
+#include "runtime/io/files.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace devicecache {
+
+// The temporary file of a write in progress: target + ".yaz" + a random number.
+inline constexpr const char* TEMP_MARK = ".yaz";
+
+// Creates the folders, writes `target` + ".yaz" + random, renames it over `target`.
+// On failure the temporary file is removed and the runtime's error is thrown.
+void writeThroughTemp(const rt::FileRef& target, std::span<const std::uint8_t> bytes, std::uint32_t randomBelow);
+bool isTempName(std::string_view name);
+
+} // namespace devicecache
