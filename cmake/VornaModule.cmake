@@ -80,10 +80,19 @@ function(vorna_pack_library)
     set(P_FORMAT plain)
   endif()
   get_filename_component(out_dir ${P_OUTPUT} DIRECTORY)
+  # Symbols beyond the dynamic ones and debug sections only make the module larger to
+  # read, check and map; the unstripped library stays in the build tree for debuggers.
+  set(packed_input $<TARGET_FILE:${P_TARGET}>)
+  set(strip_step)
+  if(CMAKE_STRIP)
+    set(packed_input ${CMAKE_CURRENT_BINARY_DIR}/${P_TARGET}.stripped.so)
+    set(strip_step COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${packed_input} $<TARGET_FILE:${P_TARGET}>)
+  endif()
   add_custom_command(
     OUTPUT ${P_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-    COMMAND modpack --key ${VORNA_DEV_PRIVATE_KEY} --input $<TARGET_FILE:${P_TARGET}> --output ${P_OUTPUT}
+    ${strip_step}
+    COMMAND modpack --key ${VORNA_DEV_PRIVATE_KEY} --input ${packed_input} --output ${P_OUTPUT}
             --format ${P_FORMAT}
     DEPENDS ${P_TARGET} modpack ${VORNA_DEV_PRIVATE_KEY}
     COMMENT "Signing code module ${P_OUTPUT}"

@@ -3,6 +3,7 @@
 // loaded into a new child definition space of the loader module's own.
 #include "loader/ContentLoader.h"
 #include "runtime/modules/code_loader.h"
+#include "ui/ComponentSetting.h"
 
 namespace loader {
 
@@ -12,8 +13,9 @@ public:
     // The shared context for code modules: the loader module's own space (null: the
     // shared one), code import allowed. The game loader sets it at configuration.
     static rt::LoadContext& Context();
-    // Debug layout of resource paths; the game loader sets it false.
-    static inline bool isDebug = false;
+    // Debug layout of resource paths; the game loader sets it false. The flag itself
+    // lives with the path settings, which read it.
+    static inline bool& isDebug = ui::ComponentSetting::debugPathLayout;
     // Old-style version table name; the game loader sets it false.
     static inline bool isOldres = false;
 

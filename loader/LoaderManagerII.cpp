@@ -59,6 +59,7 @@ void LoaderManagerII::resetForTests() {
 
 LoaderManagerII::LoaderManagerII() {
     auto wire = [this](const loaderii::BaseLoaderIIPtr& lane) {
+        lane->setGiveUpHandler([this](const std::string& loadPath) { notExist[loadPath] = true; });
         listeners_ += lane->addEventListener(LoaderEventII::COMPLETE, [this](rt::Event& e) {
             if (auto* le = dynamic_cast<LoaderEventII*>(&e)) onLaneComplete(*le);
         });
@@ -77,7 +78,10 @@ LoaderManagerII::LoaderManagerII() {
 
 LoaderManagerII::~LoaderManagerII() {
     listeners_.clear();
-    forEachLane([](BaseLoaderII& lane) { lane.reset(); });
+    forEachLane([](BaseLoaderII& lane) {
+        lane.setGiveUpHandler(nullptr);
+        lane.reset();
+    });
     for (auto& [k, entry] : tempDic_)
         entry.second->dispose();
 }

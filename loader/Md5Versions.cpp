@@ -45,18 +45,23 @@ rt::HttpVariablesPtr timeVariable() {
     return vars;
 }
 
-std::vector<loader::VersionEntry> entriesOf(const rt::Value& content) {
+loader::VersionTable tableOf(const rt::Value& content) {
     auto bytes = content.bytes();
     if (!bytes) return {};
     return loader::readVersionTable(bytes->bytes());
 }
 
+bool keysUnderResourceRoot() {
+    return !loader::DisplayLoader::isDebug;
+}
+
 } // namespace
 
-void Md5Versions::enter(const loader::VersionEntry& e) {
-    bool underRoot = !loader::DisplayLoader::isDebug;
-    ComponentSetting::md5Dic[ComponentSetting::versionKey(e.name, underRoot)] =
-        std::make_shared<ui::FileVo>(e.md5, e.size);
+void Md5Versions::enterAll(const loader::VersionTable& table) {
+    loader::VersionMapFiller filler(keysUnderResourceRoot());
+    filler.reserve(table.size());
+    for (const auto& e : table)
+        filler.enter(e);
 }
 
 rt::Value Md5Versions::progressRelay() {
@@ -79,8 +84,7 @@ void Md5Versions::start() {
 
 void Md5Versions::onCodeTable(const rt::Value& content) {
     // The code table is small: entered at once.
-    for (const auto& e : entriesOf(content))
-        enter(e);
+    enterAll(tableOf(content));
     std::weak_ptr<Md5Versions> weak = self_;
     auto onRes = LoaderManagerII::completeCall([weak](const loader::LoaderInfoPtr&, const rt::Value& c) {
         if (auto s = weak.lock()) s->onResTable(c);
@@ -92,8 +96,10 @@ void Md5Versions::onCodeTable(const rt::Value& content) {
 }
 
 void Md5Versions::onResTable(const rt::Value& content) {
-    pending_ = entriesOf(content);
+    pending_ = tableOf(content);
     next_ = 0;
+    filler_ = std::make_unique<loader::VersionMapFiller>(keysUnderResourceRoot());
+    filler_->reserve(pending_.size());
     std::weak_ptr<Md5Versions> weak = self_;
     frameCallback_ = rt::EventLoop::instance().addFrameCallback([weak] {
         if (auto s = weak.lock()) s->slice();
@@ -107,7 +113,7 @@ void Md5Versions::slice() {
     for (size_t batch = 0; batch < MAX_BATCHES && next_ < pending_.size(); ++batch) {
         size_t end = std::min(pending_.size(), next_ + BATCH_SIZE);
         for (; next_ < end; ++next_)
-            enter(pending_[next_]);
+            filler_->enter(pending_[next_]);
         entered_ = next_;
         if (clock() - began >= TIME_BUDGET_MS) break;
     }
@@ -118,8 +124,8 @@ void Md5Versions::slice() {
 void Md5Versions::finish() {
     if (frameCallback_) rt::EventLoop::instance().removeFrameCallback(frameCallback_);
     frameCallback_ = 0;
-    pending_.clear();
-    pending_.shrink_to_fit();
+    pending_ = {};
+    filler_.reset();
     next_ = 0;
     auto keep = std::move(self_);
     if (complete_.isFunction()) rt::runGuarded(nullptr, [&] { complete_.call(); });

@@ -1,6 +1,7 @@
 #pragma once
 // Fetches the two version tables through the load queue and fills the version map:
 // the code table at once, the resource table in time slices over frames.
+#include "loader/VersionMapFiller.h"
 #include "loader/VersionTable.h"
 #include "loader/data/LoaderInfo.h"
 #include "runtime/core/class_builder.h"
@@ -28,6 +29,9 @@ public:
     // The longest slice so far, by the slice clock.
     double longestSliceMs() const { return longestSliceMs_; }
 
+    // Enters a whole table at once (the code table; benchmarks).
+    static void enterAll(const loader::VersionTable& table);
+
     // The clock that times slices (milliseconds); tests replace it.
     static std::function<double()>& sliceClock();
 
@@ -38,11 +42,11 @@ private:
     void onResTable(const rt::Value& content);
     void slice();
     void finish();
-    static void enter(const loader::VersionEntry& e);
 
     rt::Value complete_;
     rt::Value progress_;
-    std::vector<loader::VersionEntry> pending_;
+    loader::VersionTable pending_;
+    std::unique_ptr<loader::VersionMapFiller> filler_;
     size_t next_ = 0;
     size_t entered_ = 0;
     int slices_ = 0;

@@ -20,45 +20,83 @@ int parseSize(const char* s) {
     return int(v);
 }
 
+bool isElementNamed(const pugi::xml_node& n, const char* name) {
+    return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
+}
+
+// One pass over the attributes; the first of each name counts, as a lookup by name would.
+bool readItem(const pugi::xml_node& item, VersionEntry& out) {
+    const char *name = nullptr, *md5 = nullptr, *size = nullptr;
+    for (pugi::xml_attribute a = item.first_attribute(); a; a = a.next_attribute()) {
+        const char* n = a.name();
+        if (!name && std::strcmp(n, "name") == 0)
+            name = a.value();
+        else if (!md5 && std::strcmp(n, "md5") == 0)
+            md5 = a.value();
+        else if (!size && std::strcmp(n, "size") == 0)
+            size = a.value();
+    }
+    if (!name || !md5 || !*name || !*md5) return false;
+    out = {name, md5, size ? parseSize(size) : 0};
+    return true;
+}
+
 } // namespace
 
-std::vector<VersionEntry> readVersionTable(std::span<const uint8_t> bytes) {
-    std::vector<VersionEntry> out;
-    std::vector<uint8_t> xml;
+VersionTable::VersionTable() = default;
+VersionTable::~VersionTable() = default;
+VersionTable::VersionTable(VersionTable&&) noexcept = default;
+VersionTable& VersionTable::operator=(VersionTable&&) noexcept = default;
+
+VersionTable VersionTable::read(std::span<const uint8_t> bytes) {
+    VersionTable t;
     try {
         std::vector<uint8_t> once = rt::zlibInflate(bytes, kVersionTableInflateLimit);
-        xml = rt::zlibInflate(once, kVersionTableInflateLimit);
+        t.xml_ = rt::zlibInflate(once, kVersionTableInflateLimit);
     } catch (const std::exception&) {
-        return out;
+        return {};
     }
-    pugi::xml_document doc;
-    if (!doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto))
-        return out;
+    auto doc = std::make_unique<pugi::xml_document>();
+    if (!doc->load_buffer_inplace(t.xml_.data(), t.xml_.size(), pugi::parse_default, pugi::encoding_auto))
+        return {};
 
-    // Depth-first in document order, with the counts of version and check elements
-    // above each node.
-    struct Frame {
-        pugi::xml_node node;
-        int versions;
-        int checks;
-    };
-    std::vector<Frame> stack{{doc, 0, 0}};
-    while (!stack.empty()) {
-        Frame f = stack.back();
-        stack.pop_back();
-        const char* n = f.node.name();
-        bool element = f.node.type() == pugi::node_element;
-        if (element && std::strcmp(n, "Item") == 0 && f.versions > 0 && f.checks == 0) {
-            const char* name = f.node.attribute("name").value();
-            const char* md5 = f.node.attribute("md5").value();
-            if (*name && *md5) out.push_back({name, md5, parseSize(f.node.attribute("size").value())});
+    // Document order without a stack of our own, counting the version and check
+    // elements above the node.
+    int versions = 0, checks = 0;
+    pugi::xml_node root = *doc;
+    pugi::xml_node n = root.first_child();
+    VersionEntry e;
+    while (n) {
+        if (n.type() == pugi::node_element) {
+            if (versions > 0 && checks == 0 && std::strcmp(n.name(), "Item") == 0 && readItem(n, e))
+                t.entries_.push_back(e);
+            if (pugi::xml_node child = n.first_child()) {
+                versions += isElementNamed(n, "version");
+                checks += isElementNamed(n, "check");
+                n = child;
+                continue;
+            }
         }
-        int versions = f.versions + (element && std::strcmp(n, "version") == 0);
-        int checks = f.checks + (element && std::strcmp(n, "check") == 0);
-        for (pugi::xml_node c = f.node.last_child(); c; c = c.previous_sibling())
-            if (c.type() == pugi::node_element) stack.push_back({c, versions, checks});
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            if (n == root) n = pugi::xml_node();
+            else {
+                versions -= isElementNamed(n, "version");
+                checks -= isElementNamed(n, "check");
+            }
+        }
+        if (n) n = n.next_sibling();
     }
-    return out;
+
+    // A document in another encoding was converted into the parser's own memory; a
+    // UTF-8 one was parsed where it lies and needs nothing more than its bytes.
+    auto inside = [&](std::string_view s) {
+        return s.data() >= reinterpret_cast<const char*>(t.xml_.data()) &&
+               s.data() + s.size() <= reinterpret_cast<const char*>(t.xml_.data() + t.xml_.size());
+    };
+    if (!t.entries_.empty() && !(inside(t.entries_.front().name) && inside(t.entries_.back().md5)))
+        t.doc_ = std::move(doc);
+    return t;
 }
 
 } // namespace loader

@@ -1,6 +1,5 @@
 #include "loaderii/BaseLoaderII.h"
 
-#include "loader/LoaderManagerII.h"
 #include "runtime/events/error_scope.h"
 #include "ui/ComponentSetting.h"
 
@@ -108,7 +107,7 @@ void BaseLoaderII::onLoadError() {
     ++attempt_;
     fetcher_->close();
     auto self = std::static_pointer_cast<BaseLoaderII>(shared_from_this());
-    loader::LoaderManagerII::instance().notExist[currentLoadPath_] = true;
+    if (onGiveUp_) onGiveUp_(currentLoadPath_);
     if (info_ && info_->errorFun.isFunction()) {
         auto info = info_;
         rt::runGuarded(nullptr, [&] { info->errorFun.call({rt::Value(info), rt::Value(nullptr)}); });

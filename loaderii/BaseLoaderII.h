@@ -6,6 +6,7 @@
 #include "loaderii/LoaderEventII.h"
 #include "runtime/events/event_dispatcher.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,11 @@ public:
     int currentTryTime() const { return currentTryTime_; }
     const std::string& currentLoadPath() const { return currentLoadPath_; }
 
+    // Told of the load path this lane gave up on after its last retry, before the
+    // request's error callback runs. The queue that owns the lane sets it.
+    using GiveUpHandler = std::function<void(const std::string& loadPath)>;
+    void setGiveUpHandler(GiveUpHandler handler) { onGiveUp_ = std::move(handler); }
+
     // startLoad as reached by name.
     rt::Value startLoadByName(rt::Args args);
 
@@ -45,6 +51,7 @@ private:
     void send(const char* type, rt::Value data = {});
 
     std::unique_ptr<ByteFetcher> fetcher_;
+    GiveUpHandler onGiveUp_;
     loader::LoaderInfoPtr info_;
     bool isLoading_ = false;
     std::string currentLoadPath_;

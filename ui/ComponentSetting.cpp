@@ -1,6 +1,5 @@
 #include "ui/ComponentSetting.h"
 
-#include "loader/DisplayLoader.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/text.h"
 
@@ -26,7 +25,7 @@ double sineInOut(double t, double b, double c, double d) {
 }
 
 bool debugLayout() {
-    return loader::DisplayLoader::isDebug;
+    return ComponentSetting::debugPathLayout;
 }
 
 std::string uiRoot() {

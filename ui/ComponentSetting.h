@@ -38,6 +38,9 @@ public:
     static inline rt::Value ResloveConfigZipPathCall;
     static inline rt::Value ResloveConfigUISourcePathCall;
     static inline rt::Value storyMoviePathCall;
+    // Debug runs read the interface files from the working folder, not below
+    // RESOURCE_PATH (reached by name as DisplayLoader.isDebug).
+    static inline bool debugPathLayout = false;
     // The version map: key (see getMD5Url) to entry. Only grows during a run.
     static inline std::unordered_map<std::string, FileVoPtr> md5Dic;
     static inline std::vector<std::string> MD5_OBJECT;

@@ -4,6 +4,7 @@
 #include "loader/LoaderSavingManager.h"
 #include "loader/Md5Versions.h"
 #include "loader/VersionTable.h"
+#include "version_table_fixture.h"
 #include "loaderii/ByteFetcher.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
@@ -59,30 +60,15 @@ BENCHMARK(QueueInsertWhileLanesBusy)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
-std::vector<uint8_t> versionTable(size_t n) {
-    std::string xml = "<root><version>";
-    xml.reserve(n * 80);
-    for (size_t i = 0; i < n; ++i)
-        xml += "<Item name=\"res\\ui\\panel" + std::to_string(i) + ".png\" md5=\"" +
-               std::to_string(10000000 + i) + "\" size=\"" + std::to_string(1000 + i) + "\"/>";
-    xml += "</version></root>";
-    auto once =
-        rt::zlibCompress(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
-    return rt::zlibCompress(once);
-}
-
 // Both inflations, parsing and entering every entry into the version map.
 void VersionTable100k(benchmark::State& state) {
-    auto table = versionTable(100000);
-    ui::ComponentSetting::RESOURCE_PATH = "http://cdn.test/resource/";
+    auto table = bench::versionTable(100000);
+    ui::ComponentSetting::RESOURCE_PATH = bench::kVersionRoot;
     for (auto _ : state) {
         state.PauseTiming();
         ui::ComponentSetting::md5Dic.clear();
         state.ResumeTiming();
-        auto entries = loader::readVersionTable(table);
-        for (const auto& e : entries)
-            ui::ComponentSetting::md5Dic[ui::ComponentSetting::versionKey(e.name)] =
-                std::make_shared<ui::FileVo>(e.md5, e.size);
+        Md5Versions::enterAll(loader::readVersionTable(table));
         benchmark::DoNotOptimize(ui::ComponentSetting::md5Dic.size());
     }
     ui::ComponentSetting::md5Dic.clear();
@@ -115,8 +101,8 @@ void VersionTablesOverFrames(benchmark::State& state) {
     loop.useVirtualClock(true);
     loader::LoaderSavingManager::OPEN_SHARED = false;
     ui::ComponentSetting::REQUEST_PATH = "http://site.test/";
-    ui::ComponentSetting::RESOURCE_PATH = "http://cdn.test/resource/";
-    auto table = std::make_shared<rt::ByteArray>(versionTable(100000));
+    ui::ComponentSetting::RESOURCE_PATH = bench::kVersionRoot;
+    auto table = std::make_shared<rt::ByteArray>(bench::versionTable(100000));
     ReplyFetcher::bodies = {{"http://site.test/client/code_md5.dat", std::make_shared<rt::ByteArray>()},
                             {"http://site.test/client/res_md5.dat", table}};
     loaderii::ByteFetcher::setFactory([] { return std::make_unique<ReplyFetcher>(); });

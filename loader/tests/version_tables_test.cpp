@@ -42,6 +42,22 @@ TEST(VersionTable, EntriesInsideVersionElementsOnly) {
     EXPECT_EQ(entries[1].size, 0);
 }
 
+TEST(VersionTable, AUtf16TableKeepsItsTextsAfterReading) {
+    // Converted by the parser into memory of its own, not parsed where the bytes lie.
+    std::u16string doc = u"\uFEFF<r><version><Item name='ui\\\u00e7.png' md5='abcdef12' size='7'/></version></r>";
+    std::string bytesLe;
+    for (char16_t c : doc) {
+        bytesLe.push_back(char(c & 0xFF));
+        bytesLe.push_back(char(c >> 8));
+    }
+    auto table = loader::readVersionTable(twice(bytesLe));
+    ASSERT_EQ(table.size(), 1u);
+    auto moved = std::move(table);
+    EXPECT_EQ(moved[0].name, "ui\\\u00e7.png");
+    EXPECT_EQ(moved[0].md5, "abcdef12");
+    EXPECT_EQ(moved[0].size, 7);
+}
+
 TEST(VersionTable, AnythingButTwiceCompressedXmlIsEmpty) {
     std::string xml = tableOf(3);
     auto once =

@@ -29,10 +29,9 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
     : width_(width), height_(height), transparent_(transparent) {
     if (width < 1 || height < 1 || width > 8191 || height > 8191 || int64_t(width) * height > 16777215)
         throw ArgumentError("Invalid BitmapData.", 2015);
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface_);
-        surface_ = nullptr;
+    surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) {
+        surface_.reset();
         throw ArgumentError("Invalid BitmapData.", 2015);
     }
     if (!transparent_) fillColor |= 0xFF000000;
@@ -44,9 +43,7 @@ BitmapData::BitmapData(Args args)
                  args.size() > 2 && !args[2].isUndefined() ? args[2].toBool() : true,
                  args.size() > 3 && !args[3].isUndefined() ? args[3].toUInt() : 0xFFFFFFFF) {}
 
-BitmapData::~BitmapData() {
-    if (surface_) cairo_surface_destroy(surface_);
-}
+BitmapData::~BitmapData() = default;
 
 void BitmapData::requireLive() const {
     if (!surface_) throw ArgumentError("Invalid BitmapData.", 2015);
@@ -54,15 +51,15 @@ void BitmapData::requireLive() const {
 
 uint32_t* BitmapData::data() const {
     requireLive();
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_.get()));
 }
 int BitmapData::stride() const {
     requireLive();
-    return cairo_image_surface_get_stride(surface_) / 4;
+    return cairo_image_surface_get_stride(surface_.get()) / 4;
 }
 
 void BitmapData::markDirty() {
-    if (surface_) cairo_surface_mark_dirty(surface_);
+    if (surface_) cairo_surface_mark_dirty(surface_.get());
     ++version_;
     for (auto* v : viewers_)
         v->invalidateContent();
@@ -71,7 +68,7 @@ void BitmapData::markDirty() {
 uint32_t BitmapData::getPixel32(int x, int y) const {
     requireLive();
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(surface_.get());
     return unpremultiply(data()[size_t(y) * size_t(stride()) + size_t(x)]);
 }
 uint32_t BitmapData::getPixel(int x, int y) const {
@@ -82,7 +79,7 @@ void BitmapData::setPixel32(int x, int y, uint32_t argb) {
     requireLive();
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     if (!transparent_) argb |= 0xFF000000;
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(surface_.get());
     data()[size_t(y) * size_t(stride()) + size_t(x)] = premultiply(argb);
     markDirty();
 }
@@ -109,7 +106,7 @@ void BitmapData::fillRect(const RectF& r, uint32_t argb) {
     RectF c = RectF{std::round(r.x), std::round(r.y), std::round(r.width), std::round(r.height)}.intersected(
         rect());
     if (c.isEmpty()) return;
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(surface_.get());
     uint32_t p = premultiply(argb);
     uint32_t* d = data();
     int s = stride();
@@ -133,8 +130,8 @@ void BitmapData::copyPixels(const BitmapData& src, const RectF& srcRect, PointF 
     w = std::min({w, src.width_ - sx, width_ - dx});
     h = std::min({h, src.height_ - sy, height_ - dy});
     if (w <= 0 || h <= 0) return;
-    cairo_surface_flush(src.surface_);
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(src.surface_.get());
+    cairo_surface_flush(surface_.get());
     // A copy of the source rows first, in case source and target are the same buffer.
     std::vector<uint32_t> rows(size_t(w) * size_t(h));
     const uint32_t* s = src.data();
@@ -168,16 +165,17 @@ void BitmapData::copyPixels(const BitmapData& src, const RectF& srcRect, PointF 
 void BitmapData::draw(const DisplayObject& source, const Affine& matrix, std::optional<RectF> clip,
                       bool smoothing) {
     requireLive();
-    cairo_t* cr = cairo_create(surface_);
-    RectF area = rect();
-    if (clip) area = area.intersected(*clip);
-    if (!area.isEmpty()) {
-        cairo_rectangle(cr, area.x, area.y, area.width, area.height);
-        cairo_clip(cr);
-        // The source's own transform is not applied: the matrix places its local space.
-        render::renderObject(source, cr, matrix, 1.0, true);
+    {
+        CairoContext cr(cairo_create(surface_.get()));
+        RectF area = rect();
+        if (clip) area = area.intersected(*clip);
+        if (!area.isEmpty()) {
+            cairo_rectangle(cr.get(), area.x, area.y, area.width, area.height);
+            cairo_clip(cr.get());
+            // The source's own transform is not applied: the matrix places its local space.
+            render::renderObject(source, cr.get(), matrix, 1.0, true);
+        }
     }
-    cairo_destroy(cr);
     if (!transparent_) {
         // An opaque buffer stays opaque.
         uint32_t* d = data();
@@ -193,23 +191,25 @@ void BitmapData::draw(const BitmapData& source, const Affine& matrix, std::optio
                       bool smoothing) {
     requireLive();
     source.requireLive();
-    cairo_t* cr = cairo_create(surface_);
-    if (clip) {
-        cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
-        cairo_clip(cr);
+    {
+        CairoContext owned(cairo_create(surface_.get()));
+        cairo_t* cr = owned.get();
+        if (clip) {
+            cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
+            cairo_clip(cr);
+        }
+        cairo_matrix_t m = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty};
+        cairo_transform(cr, &m);
+        cairo_set_source_surface(cr, source.surface_.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
     }
-    cairo_matrix_t m = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty};
-    cairo_transform(cr, &m);
-    cairo_set_source_surface(cr, source.surface_, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
-    cairo_destroy(cr);
     markDirty();
 }
 
 RectF BitmapData::getColorBoundsRect(uint32_t mask, uint32_t color, bool findColor) const {
     requireLive();
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(surface_.get());
     const uint32_t* d = data();
     int s = stride();
     color &= mask;
@@ -268,8 +268,7 @@ RectF BitmapData::getColorBoundsRect(uint32_t mask, uint32_t color, bool findCol
 }
 
 void BitmapData::dispose() {
-    if (surface_) cairo_surface_destroy(surface_);
-    surface_ = nullptr;
+    surface_.reset();
     width_ = height_ = 0;
     ++version_;
     for (auto* v : viewers_)
@@ -279,8 +278,8 @@ void BitmapData::dispose() {
 std::shared_ptr<BitmapData> BitmapData::clone() const {
     requireLive();
     auto c = std::make_shared<BitmapData>(width_, height_, transparent_, 0);
-    cairo_surface_flush(surface_);
-    std::memcpy(c->data(), data(), size_t(cairo_image_surface_get_stride(surface_)) * size_t(height_));
+    cairo_surface_flush(surface_.get());
+    std::memcpy(c->data(), data(), size_t(cairo_image_surface_get_stride(surface_.get())) * size_t(height_));
     c->markDirty();
     return c;
 }

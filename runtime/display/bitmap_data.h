@@ -4,7 +4,7 @@
 #include "runtime/core/class_builder.h"
 #include "runtime/display/geometry.h"
 
-#include <cairo.h>
+#include "runtime/render/cairo_handle.h"
 
 #include <memory>
 #include <optional>
@@ -27,7 +27,7 @@ public:
     int height() const { return height_; }
     bool transparent() const { return transparent_; }
     RectF rect() const { return {0, 0, double(width_), double(height_)}; }
-    bool disposed() const { return surface_ == nullptr; }
+    bool disposed() const { return !surface_; }
 
     uint32_t getPixel(int x, int y) const;   // 0xRRGGBB, 0 outside
     uint32_t getPixel32(int x, int y) const; // 0xAARRGGBB, 0 outside
@@ -47,7 +47,7 @@ public:
     std::shared_ptr<BitmapData> clone() const;
 
     // Premultiplied native-endian ARGB32 access for the renderer and filters.
-    cairo_surface_t* surface() const { return surface_; }
+    cairo_surface_t* surface() const { return surface_.get(); }
     uint32_t* data() const;
     int stride() const; // in pixels
     // Call after writing through data() directly.
@@ -67,7 +67,7 @@ private:
 
     int width_, height_;
     bool transparent_;
-    cairo_surface_t* surface_ = nullptr;
+    CairoSurface surface_;
     uint64_t version_ = 0;
     std::vector<DisplayObject*> viewers_;
 };

@@ -65,10 +65,16 @@ public:
     // Replays the drawing with the given CTM already set on cr.
     void render(cairo_t* cr, double alpha) const;
 
+    // The parts of a compiled drawing (graphics_compiler.h).
+    struct Paint;
+    struct StrokeStyle;
+
 private:
     struct Op;
     struct Item;
     struct Compiled;
+    class Compiler;
+    bool setSource(cairo_t* cr, const Item& it, double alpha) const;
     void push(Op op);
     void changed();
     const Compiled& compiled() const;

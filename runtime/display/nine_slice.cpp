@@ -44,8 +44,9 @@ void drawNineSlice(cairo_t* cr, cairo_surface_t* source, const Rectangle& grid, 
             double dw = tx[col + 1] - tx[col], dh = ty[row + 1] - ty[row];
             if (pw <= 0 || ph <= 0 || dw <= 0 || dh <= 0) continue;
             // A patch of its own, padded at its edges, so stretching never samples a neighbour.
-            cairo_surface_t* patch = cairo_surface_create_for_rectangle(source, sx[col], sy[row], pw, ph);
-            cairo_pattern_t* pat = cairo_pattern_create_for_surface(patch);
+            CairoSurface patch(cairo_surface_create_for_rectangle(source, sx[col], sy[row], pw, ph));
+            CairoPattern owned(cairo_pattern_create_for_surface(patch.get()));
+            cairo_pattern_t* pat = owned.get();
             cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
             bool scaled = dw != pw || dh != ph;
             cairo_pattern_set_filter(pat, scaled && smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
@@ -63,26 +64,25 @@ void drawNineSlice(cairo_t* cr, cairo_surface_t* source, const Rectangle& grid, 
                 cairo_paint_with_alpha(cr, alpha);
                 cairo_restore(cr);
             }
-            cairo_pattern_destroy(pat);
-            cairo_surface_destroy(patch);
         }
     }
     cairo_restore(cr);
 }
 
-cairo_surface_t* scaleNineSlice(cairo_surface_t* source, const Rectangle& grid, double width, double height,
-                                bool smooth) {
+CairoSurface scaleNineSlice(cairo_surface_t* source, const Rectangle& grid, double width, double height,
+                            bool smooth) {
     double sw = cairo_image_surface_get_width(source);
     double sh = cairo_image_surface_get_height(source);
     checkNineSliceGrid(grid, sw, sh);
     NineSliceSize size = nineSliceSize(grid, sw, sh, std::round(width), std::round(height));
     int w = int(std::min(size.width, 16384.0)), h = int(std::min(size.height, 16384.0));
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 0), std::max(h, 0));
-    cairo_t* cr = cairo_create(out);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    drawNineSlice(cr, source, grid, w, h, 1, smooth);
-    cairo_destroy(cr);
-    cairo_surface_flush(out);
+    CairoSurface out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 0), std::max(h, 0)));
+    {
+        CairoContext cr(cairo_create(out.get()));
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        drawNineSlice(cr.get(), source, grid, w, h, 1, smooth);
+    }
+    cairo_surface_flush(out.get());
     return out;
 }
 
@@ -94,10 +94,11 @@ std::shared_ptr<BitmapData> scaleNineSlice(const BitmapData& source, const Recta
         nineSliceSize(grid, source.width(), source.height(), std::round(width), std::round(height));
     auto out = std::make_shared<BitmapData>(std::max(1, int(size.width)), std::max(1, int(size.height)),
                                             source.transparent(), 0);
-    cairo_t* cr = cairo_create(out->surface());
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    drawNineSlice(cr, source.surface(), grid, size.width, size.height, 1, smooth);
-    cairo_destroy(cr);
+    {
+        CairoContext cr(cairo_create(out->surface()));
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        drawNineSlice(cr.get(), source.surface(), grid, size.width, size.height, 1, smooth);
+    }
     cairo_surface_flush(out->surface());
     out->markDirty();
     return out;

@@ -5,7 +5,7 @@
 // the source less the grid's centre (the corners always fit).
 #include "runtime/geom/rectangle.h"
 
-#include <cairo.h>
+#include "runtime/render/cairo_handle.h"
 
 #include <memory>
 
@@ -33,8 +33,8 @@ void drawNineSlice(cairo_t* cr, cairo_surface_t* source, const Rectangle& grid, 
                    double alpha = 1, bool smooth = true);
 
 // A new ARGB32 image surface of the clamped target size (rounded to whole pixels)
-// holding the scaled picture. The caller owns it.
-cairo_surface_t* scaleNineSlice(cairo_surface_t* source, const Rectangle& grid, double width, double height,
+// holding the scaled picture.
+CairoSurface scaleNineSlice(cairo_surface_t* source, const Rectangle& grid, double width, double height,
                                 bool smooth = true);
 
 // The same for bitmap data: a new bitmap data of the clamped, whole-pixel size.

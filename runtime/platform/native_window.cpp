@@ -4,13 +4,18 @@
 
 namespace rt {
 
-HeadlessWindow::HeadlessWindow(int screenWidth, int screenHeight) {
+HeadlessWindow::HeadlessWindow(int screenWidth, int screenHeight, bool fullScreen) : fullScreen_(fullScreen) {
     screen_ = Rectangle(0, 0, screenWidth, screenHeight);
-    bounds_ = Rectangle(40, 40, 1000 + 2 * kBorder, 600 + kTitleBar + kBorder);
+    bounds_ = fullScreen ? screen_ : Rectangle(40, 40, 1000 + 2 * kBorder, 600 + kTitleBar + kBorder);
 }
 
 void HeadlessWindow::setScreen(int width, int height) {
     screen_ = Rectangle(0, 0, width, height);
+    // A full-screen window follows its screen (a phone turned on its side).
+    if (fullScreen_ && (bounds_.width != width || bounds_.height != height)) {
+        bounds_ = screen_;
+        dispatchEvent(std::make_shared<Event>(Event::RESIZE));
+    }
 }
 
 Rectangle HeadlessWindow::visibleScreenBounds() const {
@@ -29,6 +34,7 @@ void HeadlessWindow::setBounds(const Rectangle& r) {
 }
 
 Rectangle HeadlessWindow::stageArea() const {
+    if (fullScreen_) return Rectangle(0, 0, bounds_.width, bounds_.height);
     return Rectangle(kBorder, kTitleBar, bounds_.width - 2 * kBorder, bounds_.height - kTitleBar - kBorder);
 }
 

@@ -45,8 +45,9 @@ public:
     static constexpr double kTitleBar = 28;
     static constexpr double kTaskBar = 40;
 
-    // A window whose stage is 1000 x 600, at (40, 40) of a screen of the given size.
-    explicit HeadlessWindow(int screenWidth = 1920, int screenHeight = 1080);
+    // A window whose stage is 1000 x 600, at (40, 40) of a screen of the given size. A
+    // full-screen window (phones) has no frame and covers the screen: its stage is the screen.
+    explicit HeadlessWindow(int screenWidth = 1920, int screenHeight = 1080, bool fullScreen = false);
 
     Rectangle bounds() const override { return bounds_; }
     void setBounds(const Rectangle& r) override;
@@ -60,6 +61,7 @@ public:
     Rectangle visibleScreenBounds() const override;
 
     bool active() const { return active_; }
+    bool fullScreen() const { return fullScreen_; }
     void setScreen(int width, int height);
     // Test settings: make the system refuse activation or maximising.
     bool refuseActivation = false;
@@ -68,6 +70,7 @@ public:
 private:
     Rectangle screen_;
     Rectangle bounds_;
+    bool fullScreen_ = false;
     bool visible_ = false;
     bool active_ = false;
     bool maximized_ = false;

@@ -17,7 +17,8 @@ void Platform::installHeadless(const RuntimeOptions& options) {
     headless_ = true;
     RuntimeFacts::instance().apply(options);
     ScreenSize screen = options.screen.value_or(ScreenSize{1920, 1080});
-    window_ = std::make_shared<HeadlessWindow>(screen.width, screen.height);
+    // Phones run full screen: the stage is the screen's pixels.
+    window_ = std::make_shared<HeadlessWindow>(screen.width, screen.height, RuntimeFacts::instance().isMobile());
     webViewFactory_ = [] { return std::make_shared<HeadlessWebView>(); };
     sound_ = std::make_shared<RecordingSoundPlayer>();
     browser_ = std::make_shared<RecordingBrowser>();

@@ -4,10 +4,10 @@
 //
 //   Platform::instance().setWindow(std::make_shared<GtkWindow>(...));
 //   Platform::instance().setWebViewFactory([] { return std::make_shared<WebKitView>(); });
-#include "runtime/media/sound.h"
 #include "runtime/platform/browser.h"
 #include "runtime/platform/native_window.h"
 #include "runtime/platform/runtime_facts.h"
+#include "runtime/platform/sound_player.h"
 #include "runtime/platform/web_view.h"
 
 #include <memory>

@@ -11,20 +11,15 @@ bool writePng(cairo_surface_t* surface, const std::string& path) {
     return cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
-cairo_surface_t* snapshotStage(const Stage& stage) {
-    cairo_surface_t* s =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, stage.windowWidth(), stage.windowHeight());
-    cairo_t* cr = cairo_create(s);
-    renderStage(stage, cr);
-    cairo_destroy(cr);
+CairoSurface snapshotStage(const Stage& stage) {
+    CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, stage.windowWidth(), stage.windowHeight()));
+    CairoContext cr(cairo_create(s.get()));
+    renderStage(stage, cr.get());
     return s;
 }
 
 bool writeStagePng(const Stage& stage, const std::string& path) {
-    cairo_surface_t* s = snapshotStage(stage);
-    bool ok = writePng(s, path);
-    cairo_surface_destroy(s);
-    return ok;
+    return writePng(snapshotStage(stage).get(), path);
 }
 
 } // namespace rt::render

@@ -1,6 +1,6 @@
 #pragma once
 // PNG output of pictures and stages.
-#include <cairo.h>
+#include "runtime/render/cairo_handle.h"
 
 #include <string>
 
@@ -14,8 +14,8 @@ namespace render {
 bool writePng(cairo_surface_t* surface, const std::string& path);
 // Renders the stage at its window size and writes it.
 bool writeStagePng(const Stage& stage, const std::string& path);
-// A window-sized picture of the stage (the caller destroys it).
-cairo_surface_t* snapshotStage(const Stage& stage);
+// A window-sized picture of the stage.
+CairoSurface snapshotStage(const Stage& stage);
 
 } // namespace render
 } // namespace rt

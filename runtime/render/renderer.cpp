@@ -3,6 +3,7 @@
 #include "runtime/display/container.h"
 #include "runtime/display/filters.h"
 #include "runtime/display/stage.h"
+#include "runtime/render/cairo_handle.h"
 
 #include <cmath>
 
@@ -11,13 +12,10 @@ namespace rt {
 // The picture of a filtered or cached subtree, valid for one render version and
 // one linear part of the matrix (and sub-pixel offset).
 struct DisplayObject::RasterCache {
-    cairo_surface_t* surface = nullptr;
+    CairoSurface surface;
     uint64_t version = 0;
     double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;
     int left = 0, top = 0; // picture origin relative to the floor of the matrix offset
-    ~RasterCache() {
-        if (surface) cairo_surface_destroy(surface);
-    }
 };
 
 namespace render {
@@ -117,21 +115,21 @@ void drawBody(const DisplayObject& o, const Frame& f, const Affine& m, double al
 }
 
 // Draws the subtree into a new picture through m, then filters it.
-cairo_surface_t* rasterize(const DisplayObject& o, const Affine& m, const RectF& area, bool smoothing,
-                           bool placed) {
+CairoSurface rasterize(const DisplayObject& o, const Affine& m, const RectF& area, bool smoothing, bool placed) {
     int w = int(area.width), h = int(area.height);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    Frame f{cr, {0, 0, double(w), double(h)}, smoothing, {}};
-    cairo_matrix_init_identity(&f.base);
-    drawBody(o, f, Affine::translation(-area.x, -area.y) * m, 1.0, placed);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    PixelBuffer buf{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)), w, h,
-                    cairo_image_surface_get_stride(s) / 4};
+    CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    {
+        CairoContext cr(cairo_create(s.get()));
+        Frame f{cr.get(), {0, 0, double(w), double(h)}, smoothing, {}};
+        cairo_matrix_init_identity(&f.base);
+        drawBody(o, f, Affine::translation(-area.x, -area.y) * m, 1.0, placed);
+    }
+    cairo_surface_flush(s.get());
+    PixelBuffer buf{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s.get())), w, h,
+                    cairo_image_surface_get_stride(s.get()) / 4};
     for (auto& flt : o.filters())
         flt->apply(buf);
-    cairo_surface_mark_dirty(s);
+    cairo_surface_mark_dirty(s.get());
     return s;
 }
 
@@ -151,6 +149,7 @@ void drawCached(const DisplayObject& o, const Frame& f, const Affine& m, double 
     }
     bool cacheable = area.width * area.height <= kMaxCachePixels;
     cairo_surface_t* pic = nullptr;
+    CairoSurface uncached;
     int ox, oy;
     if (cacheable) {
         auto& cache = o.rasterCache();
@@ -161,20 +160,20 @@ void drawCached(const DisplayObject& o, const Frame& f, const Affine& m, double 
         } else {
             statsNow.cacheMisses++;
             if (!cache) cache = std::make_shared<DisplayObject::RasterCache>();
-            if (cache->surface) cairo_surface_destroy(cache->surface);
             cache->surface = rasterize(o, m, area, f.smoothing, placed);
             cache->version = o.contentVersion();
             cache->a = m.a, cache->b = m.b, cache->c = m.c, cache->d = m.d, cache->fx = subx,
             cache->fy = suby;
             cache->left = int(area.x - fx), cache->top = int(area.y - fy);
         }
-        pic = cache->surface;
+        pic = cache->surface.get();
         ox = int(fx) + cache->left, oy = int(fy) + cache->top;
     } else {
         // Too big to keep: only the visible part, padded so filters still see their neighbourhood.
         RectF vis = area.intersected(f.clip.inflated(pl + pr, pt + pb));
         vis = {std::floor(vis.x), std::floor(vis.y), std::ceil(vis.width), std::ceil(vis.height)};
-        pic = rasterize(o, m, vis, f.smoothing, placed);
+        uncached = rasterize(o, m, vis, f.smoothing, placed);
+        pic = uncached.get();
         ox = int(vis.x), oy = int(vis.y);
     }
     cairo_t* cr = f.cr;
@@ -184,7 +183,6 @@ void drawCached(const DisplayObject& o, const Frame& f, const Affine& m, double 
         cairo_paint(cr);
     else
         cairo_paint_with_alpha(cr, alpha);
-    if (!cacheable) cairo_surface_destroy(pic);
     statsNow.drawn++;
 }
 
@@ -228,18 +226,16 @@ void drawMasked(const DisplayObject& o, const Frame& f, const Affine& m, double 
         drawCached(o, inner, m, 1.0, placed);
     else
         drawBody(o, inner, m, 1.0, placed);
-    cairo_pattern_t* content = cairo_pop_group(cr);
+    CairoPattern content(cairo_pop_group(cr));
     cairo_push_group(cr);
     drawBody(*mask, inner, maskM, 1.0);
-    cairo_pattern_t* maskPic = cairo_pop_group(cr);
+    CairoPattern maskPic(cairo_pop_group(cr));
     cairo_set_matrix(cr, &f.base);
     cairo_push_group(cr);
-    cairo_set_source(cr, content);
-    cairo_mask(cr, maskPic);
+    cairo_set_source(cr, content.get());
+    cairo_mask(cr, maskPic.get());
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, alpha);
-    cairo_pattern_destroy(content);
-    cairo_pattern_destroy(maskPic);
     cairo_restore(cr);
     statsNow.drawn++;
 }

@@ -22,10 +22,6 @@ bool drawnAtAll(const DisplayObject& o) {
 }
 } // namespace
 
-StageRenderer::~StageRenderer() {
-    if (picture_) cairo_surface_destroy(picture_);
-}
-
 StageRenderer::Record& StageRenderer::record(const DisplayObject& o) {
     Record& r = records_[o.serial()];
     if (r.object.expired()) r.object = std::static_pointer_cast<const DisplayObject>(o.shared_from_this());
@@ -92,14 +88,13 @@ void StageRenderer::prune() {
 
 cairo_surface_t* StageRenderer::render(const Stage& stage) {
     int w = stage.windowWidth(), h = stage.windowHeight();
-    if (!picture_ || cairo_image_surface_get_width(picture_) != w ||
-        cairo_image_surface_get_height(picture_) != h) {
-        if (picture_) cairo_surface_destroy(picture_);
-        picture_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (!picture_ || cairo_image_surface_get_width(picture_.get()) != w ||
+        cairo_image_surface_get_height(picture_.get()) != h) {
+        picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
         full_ = true;
     }
     damage_.clear();
-    if (!full_ && stage.renderVersion() == stageRenderVersion_) return picture_;
+    if (!full_ && stage.renderVersion() == stageRenderVersion_) return picture_.get();
     if (stage.ownVersion() != stageOwnVersion_) full_ = true;
 
     Affine wm = stage.windowMatrix();
@@ -121,26 +116,26 @@ cairo_surface_t* StageRenderer::render(const Stage& stage) {
         damage_ = {all};
     }
     RectF window{0, 0, double(w), double(h)};
-    cairo_t* cr = cairo_create(picture_);
+    CairoContext cr(cairo_create(picture_.get()));
     bool any = false;
     for (auto& d : damage_) {
         d = d.intersected(window);
         if (d.isEmpty()) continue;
-        cairo_rectangle(cr, d.x, d.y, d.width, d.height);
+        cairo_rectangle(cr.get(), d.x, d.y, d.width, d.height);
         any = true;
     }
     if (any) {
-        cairo_clip(cr);
-        renderStage(stage, cr);
+        cairo_clip(cr.get());
+        renderStage(stage, cr.get());
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(picture_);
+    cr.reset();
+    cairo_surface_flush(picture_.get());
     std::erase_if(damage_, [](const RectF& d) { return d.isEmpty(); });
     if (++framesSincePrune_ >= 120) {
         framesSincePrune_ = 0;
         prune();
     }
-    return picture_;
+    return picture_.get();
 }
 
 } // namespace rt::render

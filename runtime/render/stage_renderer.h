@@ -3,6 +3,7 @@
 // the last frame: the old and new areas of moved, faded, shown or hidden
 // objects and of objects whose own drawing changed. Backends present its picture.
 #include "runtime/display/geometry.h"
+#include "runtime/render/cairo_handle.h"
 
 #include <cairo.h>
 
@@ -20,7 +21,6 @@ namespace render {
 class StageRenderer {
 public:
     StageRenderer() = default;
-    ~StageRenderer();
     StageRenderer(const StageRenderer&) = delete;
     StageRenderer& operator=(const StageRenderer&) = delete;
 
@@ -46,7 +46,7 @@ private:
     void addDamage(const RectF& r);
     void prune();
 
-    cairo_surface_t* picture_ = nullptr;
+    CairoSurface picture_;
     bool full_ = true;
     uint64_t stageOwnVersion_ = 0, stageRenderVersion_ = 0;
     std::unordered_map<uint64_t, Record> records_;

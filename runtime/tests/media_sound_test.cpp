@@ -1,4 +1,5 @@
 #include "runtime/loop/event_loop.h"
+#include "runtime/media/sound.h"
 #include "runtime/platform/platform.h"
 #include "runtime/tests/support/http_test_server.h"
 

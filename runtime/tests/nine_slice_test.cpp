@@ -9,7 +9,7 @@
 
 namespace {
 
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using Surface = rt::CairoSurface;
 
 uint32_t pixel(cairo_surface_t* s, int x, int y) {
     cairo_surface_flush(s);
@@ -27,7 +27,7 @@ void setPixel(cairo_surface_t* s, int x, int y, uint32_t argb) {
 // 30 x 30 with a 10-pixel frame: every corner pixel distinct, edges that vary only across
 // their length (so stretching along it keeps them), a flat centre.
 Surface makeSource() {
-    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 30, 30), cairo_surface_destroy);
+    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 30, 30));
     cairo_surface_flush(s.get());
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x) {
@@ -52,7 +52,7 @@ Surface makeSource() {
 TEST(NineSlice, CornersExactEdgesAlongTheirLengthCentreBothWays) {
     Surface src = makeSource();
     const rt::Rectangle grid(10, 10, 10, 10);
-    Surface out(rt::scaleNineSlice(src.get(), grid, 100, 60), cairo_surface_destroy);
+    Surface out = rt::scaleNineSlice(src.get(), grid, 100, 60);
     ASSERT_EQ(cairo_image_surface_get_width(out.get()), 100);
     ASSERT_EQ(cairo_image_surface_get_height(out.get()), 60);
     for (int y = 0; y < 10; ++y)
@@ -75,7 +75,7 @@ TEST(NineSlice, CornersExactEdgesAlongTheirLengthCentreBothWays) {
 TEST(NineSlice, NeverSmallerThanTheSourceLessTheGridAndRefusesOutsideGrids) {
     Surface src = makeSource();
     const rt::Rectangle grid(10, 10, 10, 10);
-    Surface small(rt::scaleNineSlice(src.get(), grid, 5, 50), cairo_surface_destroy);
+    Surface small = rt::scaleNineSlice(src.get(), grid, 5, 50);
     EXPECT_EQ(cairo_image_surface_get_width(small.get()), 20);
     EXPECT_EQ(cairo_image_surface_get_height(small.get()), 50);
     EXPECT_EQ(pixel(small.get(), 19, 0), pixel(src.get(), 29, 0)); // corners meet, still exact

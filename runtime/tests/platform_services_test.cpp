@@ -273,7 +273,12 @@ TEST(StartUp, OptionsSetTheDirectoriesTheScreenAndTheFacts) {
     EXPECT_EQ(rt::FileRef::storage("x").nativePath(), "/tmp/vorna-a/x");
     EXPECT_EQ(rt::Platform::instance().window()->screenBounds().width, 1280);
     EXPECT_EQ(rt::RuntimeFacts::instance().platformCode(), "AND");
+    // A phone runs full screen: the stage area is the whole screen, not a 1000 x 600 window.
+    rt::Rectangle area = rt::Platform::instance().window()->stageArea();
+    EXPECT_EQ(area.width, 1280);
+    EXPECT_EQ(area.height, 720);
     rt::Platform::instance().installHeadless();
+    EXPECT_EQ(rt::Platform::instance().window()->stageArea().width, 1000);
     std::filesystem::remove_all("/tmp/vorna-a");
 }
 

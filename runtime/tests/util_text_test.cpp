@@ -70,6 +70,7 @@ TEST(Utf8, CaseMappingOfTurkishLetters) {
         {"istanbul IRMAK", "İSTANBUL IRMAK", "istanbul ırmak", rt::CaseRules::Turkish},
         {"Ÿÿ Łł Ŋŋ Žž ß", "ŸŸ ŁŁ ŊŊ ŽŽ ß", "ÿÿ łł ŋŋ žž ß", rt::CaseRules::Default},
         {"Ωω Жж Ёё", "ΩΩ ЖЖ ЁЁ", "ωω жж ёё", rt::CaseRules::Default},
+        {"HTTP://A/İmg.PNG", "HTTP://A/İMG.PNG", "http://a/img.png", rt::CaseRules::Default},
         {"a\xFF"
          "b",
          "A\xFF"

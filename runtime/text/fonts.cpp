@@ -1,5 +1,7 @@
 #include "runtime/text/fonts.h"
 
+#include "runtime/render/cairo_handle.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -33,13 +35,12 @@ struct FontState {
         // Sizes are given in pixels; 72 dpi keeps points and pixels the same.
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
         context = pango_font_map_create_context(map);
-        cairo_font_options_t* opts = cairo_font_options_create();
-        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_subpixel_order(opts, CAIRO_SUBPIXEL_ORDER_DEFAULT);
-        pango_cairo_context_set_font_options(context, opts);
-        cairo_font_options_destroy(opts);
+        CairoFontOptions opts(cairo_font_options_create());
+        cairo_font_options_set_antialias(opts.get(), CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(opts.get(), CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(opts.get(), CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_subpixel_order(opts.get(), CAIRO_SUBPIXEL_ORDER_DEFAULT);
+        pango_cairo_context_set_font_options(context, opts.get());
         pango_cairo_context_set_resolution(context, 72.0);
         pango_context_set_round_glyph_positions(context, FALSE);
         pango_context_set_language(context, pango_language_from_string("en"));

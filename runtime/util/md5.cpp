@@ -7,11 +7,22 @@
 
 namespace rt {
 
+namespace {
+// Fetched once: looking the algorithm up on every start costs more than hashing a short text.
+const EVP_MD* md5Algorithm() {
+    static const EVP_MD* md = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+        return fetched ? fetched : EVP_md5();
+    }();
+    return md;
+}
+} // namespace
+
 struct Md5::Ctx {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     ~Ctx() { EVP_MD_CTX_free(ctx); }
     void start() {
-        if (!ctx || EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1) throw Error("MD5 is not available");
+        if (!ctx || EVP_DigestInit_ex(ctx, md5Algorithm(), nullptr) != 1) throw Error("MD5 is not available");
     }
 };
 

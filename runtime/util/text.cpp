@@ -235,10 +235,24 @@ char32_t toLowerCodePoint(char32_t c, CaseRules rules) {
 }
 
 namespace {
-template <typename Map> std::string mapCase(std::string_view s, Map map) {
-    std::string out;
+// Maps the ASCII letters in one step each and leaves the ASCII bytes that do not move;
+// returns where the first byte that needs the full decoder is (the size when none).
+template <typename AsciiMap> std::size_t mapAsciiPrefix(std::string_view s, std::string& out, AsciiMap map) {
+    out.resize(s.size());
+    std::size_t pos = 0;
+    for (; pos < s.size(); ++pos) {
+        auto c = static_cast<unsigned char>(s[pos]);
+        int mapped = c < 0x80 ? map(c) : -1;
+        if (mapped < 0) break;
+        out[pos] = static_cast<char>(mapped);
+    }
+    out.resize(pos);
+    return pos;
+}
+
+template <typename Map> std::string mapCase(std::string_view s, Map map, std::size_t from = 0, std::string out = {}) {
     out.reserve(s.size());
-    for (std::size_t pos = 0; pos < s.size();) {
+    for (std::size_t pos = from; pos < s.size();) {
         char32_t cp;
         std::size_t n = decodeUtf8At(s, pos, &cp);
         char32_t mapped = map(cp);
@@ -258,7 +272,15 @@ std::string toUpper(std::string_view s, CaseRules rules) {
 }
 
 std::string toLower(std::string_view s, CaseRules rules) {
-    return mapCase(s, [rules](char32_t c) { return toLowerCodePoint(c, rules); });
+    // Addresses and keys are nearly always ASCII: those bytes skip the decoder. A Turkish
+    // capital I leaves ASCII, so it goes to the full path.
+    std::string out;
+    std::size_t pos = mapAsciiPrefix(s, out, [rules](unsigned char c) -> int {
+        if (c == 'I' && rules == CaseRules::Turkish) return -1;
+        return (c >= 'A' && c <= 'Z') ? c + 0x20 : c;
+    });
+    if (pos == s.size()) return out;
+    return mapCase(s, [rules](char32_t c) { return toLowerCodePoint(c, rules); }, pos, std::move(out));
 }
 
 bool isWhiteSpace(char32_t c) {

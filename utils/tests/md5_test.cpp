@@ -1,6 +1,7 @@
 #include "utils/MD5.h"
 
 #include "runtime/util/md5.h"
+#include "runtime/util/text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,4 +15,34 @@ TEST(FrameworkMD5, CharactersKeepOnlyTheirLowByte) {
     EXPECT_EQ(utils::MD5::hash("a\u0130b"), utils::MD5::hash("a0b"));
     // Latin-1 characters are one byte each, not their two UTF-8 bytes.
     EXPECT_EQ(utils::MD5::hash("\u00e9"), rt::md5Hex(std::string_view("\xe9", 1)));
+}
+
+// The digest as defined: every character decoded, each 16-bit unit giving its low byte.
+static std::string referenceDigest(std::string_view text) {
+    std::string units;
+    for (char32_t cp : rt::decodeUtf8(text)) {
+        if (cp > 0xFFFF) {
+            char32_t v = cp - 0x10000;
+            units.push_back(char((0xD800 + (v >> 10)) & 0xFF));
+            units.push_back(char((0xDC00 + (v & 0x3FF)) & 0xFF));
+        } else {
+            units.push_back(char(cp & 0xFF));
+        }
+    }
+    return rt::md5Hex(std::string_view(units));
+}
+
+TEST(FrameworkMD5, LongMixedTextsMatchTheCharacterByCharacterDigest) {
+    // Long and short ASCII stretches between other characters, a character outside the
+    // 16-bit range, invalid and cut-off sequences, past the size of any internal buffer.
+    std::string pieces[] = {std::string(100, 'x'), "ab", "é", "İ", "😀", "ÿ", "â",
+                            std::string(7, 'q'), "€"};
+    std::string text;
+    for (int i = 0; text.size() < 20000; ++i)
+        text += pieces[(i * 7) % std::size(pieces)];
+    for (size_t cut : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(4097), text.size()}) {
+        std::string_view t(text.data(), cut);
+        EXPECT_EQ(utils::MD5::hash(t), referenceDigest(t)) << cut;
+    }
+    EXPECT_EQ(utils::MD5::hash("â"), referenceDigest("â")); // ends inside a character
 }

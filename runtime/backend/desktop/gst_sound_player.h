@@ -4,7 +4,7 @@
 // file of the app directories, "app:/" and "app-storage:/"). Loops seek back to the start
 // position at the end of the stream. On a machine without an audio device the sound
 // runs into a clocked null sink, so completion comes at the same time as with a device.
-#include "runtime/media/sound.h"
+#include "runtime/platform/sound_player.h"
 
 #include <gst/gst.h>
 

@@ -118,15 +118,14 @@ GtkStageWindow::~GtkStageWindow() {
         g_object_unref(w);
     gtk_widget_destroy(window_);
     g_object_unref(window_);
-    if (picture_) cairo_surface_destroy(picture_);
 }
 
 // --- drawing ---
 
 void GtkStageWindow::frameTick() {
     int w = gtk_widget_get_allocated_width(area_), h = gtk_widget_get_allocated_height(area_);
-    bool sized = picture_ && cairo_image_surface_get_width(picture_) == w &&
-                 cairo_image_surface_get_height(picture_) == h;
+    bool sized = picture_ && cairo_image_surface_get_width(picture_.get()) == w &&
+                 cairo_image_surface_get_height(picture_.get()) == h;
     if (!sized || pictureVersion_ != stage_->renderVersion()) gtk_widget_queue_draw(area_);
 }
 
@@ -134,21 +133,19 @@ gboolean GtkStageWindow::onDraw(GtkWidget* widget, cairo_t* cr, gpointer p) {
     auto* self = static_cast<GtkStageWindow*>(p);
     int w = std::max(1, gtk_widget_get_allocated_width(widget));
     int h = std::max(1, gtk_widget_get_allocated_height(widget));
-    if (!self->picture_ || cairo_image_surface_get_width(self->picture_) != w ||
-        cairo_image_surface_get_height(self->picture_) != h) {
-        if (self->picture_) cairo_surface_destroy(self->picture_);
-        self->picture_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* picture = self->picture_.get();
+    if (!picture || cairo_image_surface_get_width(picture) != w || cairo_image_surface_get_height(picture) != h) {
+        self->picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        picture = self->picture_.get();
         self->pictureVersion_ = 0;
     }
     if (self->pictureVersion_ != self->stage_->renderVersion()) {
-        cairo_t* pc = cairo_create(self->picture_);
-        render::renderStage(*self->stage_, pc);
-        cairo_destroy(pc);
-        cairo_surface_flush(self->picture_);
+        render::renderStage(*self->stage_, CairoContext(cairo_create(picture)).get());
+        cairo_surface_flush(picture);
         self->pictureVersion_ = self->stage_->renderVersion();
         ++self->renders_;
     }
-    cairo_set_source_surface(cr, self->picture_, 0, 0);
+    cairo_set_source_surface(cr, picture, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     return TRUE;

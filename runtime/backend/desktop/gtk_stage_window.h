@@ -8,6 +8,7 @@
 //   EventLoop::instance().run();                          // with a GlibSource installed
 #include "runtime/display/stage.h"
 #include "runtime/platform/native_window.h"
+#include "runtime/render/cairo_handle.h"
 
 #include <gtk/gtk.h>
 
@@ -53,7 +54,7 @@ public:
     // version of the last one; the picture itself (owned here, may be null).
     uint64_t renders() const { return renders_; }
     uint64_t paintedVersion() const { return pictureVersion_; }
-    cairo_surface_t* picture() const { return picture_; }
+    cairo_surface_t* picture() const { return picture_.get(); }
     // The GDK cursor name in use over the stage ("default", "pointer", "text").
     const std::string& cursorName() const { return cursorName_; }
 
@@ -81,7 +82,7 @@ private:
     GtkWidget* area_ = nullptr;
     GtkIMContext* im_ = nullptr;
     uint64_t frameId_ = 0;
-    cairo_surface_t* picture_ = nullptr;
+    CairoSurface picture_;
     uint64_t pictureVersion_ = 0;
     uint64_t renders_ = 0;
     int areaWidth_, areaHeight_;

@@ -1,0 +1,273 @@
+#include "toplevel/StageReferance.h"
+
+#include "runtime/display/input_events.h"
+#include "runtime/platform/runtime_facts.h"
+#include "utils/ClassUtils.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace toplevel {
+
+int StageReferance::_stageHeight = 0;
+int StageReferance::_stageWidth = 0;
+std::shared_ptr<rt::Stage> StageReferance::_stage;
+std::shared_ptr<rt::Sprite> StageReferance::androidProjection;
+std::shared_ptr<rt::Timer> StageReferance::keyboardTimer;
+std::weak_ptr<rt::DisplayObject> StageReferance::_keyboardRoot;
+std::shared_ptr<rt::Timer> StageReferance::sceneHookTimer;
+std::shared_ptr<rt::EventDispatcher> StageReferance::_sceneEvents;
+bool StageReferance::_stageMouseChildren = true;
+double StageReferance::_keyboardOffset = 0;
+std::shared_ptr<rt::EventDispatcher> StageReferance::eventDispatcher;
+std::map<std::string, bool> StageReferance::_dict;
+bool StageReferance::battleViewport = false;
+bool StageReferance::campaignViewport = false;
+bool StageReferance::outskirtsViewport = false;
+bool StageReferance::keyBoardEnable = true;
+bool StageReferance::isDebug = false;
+
+namespace {
+constexpr const char* kWidthChange = "widthChange";
+constexpr const char* kHeightChange = "heightChange";
+constexpr const char* kNotificationManager = "zeltu.manager.NotificationManager";
+constexpr const char* kDirector = "com.kordiax.game.Director";
+
+rt::ListenerGroup& stageListeners() {
+    static rt::ListenerGroup group;
+    return group;
+}
+rt::ListenerHandle& frameListener() {
+    static rt::ListenerHandle handle;
+    return handle;
+}
+} // namespace
+
+rt::EventDispatcher& StageReferance::dispatcher() {
+    if (!eventDispatcher) eventDispatcher = std::make_shared<rt::EventDispatcher>();
+    return *eventDispatcher;
+}
+
+void StageReferance::setup(std::shared_ptr<rt::Stage> stage, bool debug) {
+    if (_stage || !stage) return;
+    isDebug = debug;
+    _stage = std::move(stage);
+    auto& listeners = stageListeners();
+    if (rt::RuntimeFacts::instance().platformCode() == "AND") {
+        androidProjection = std::make_shared<rt::Sprite>();
+        androidProjection->setName(VIEWPORT_NAME);
+        _stage->addChild(androidProjection);
+        keyboardTimer = rt::Timer::create(100);
+        keyboardTimer->addEventListener(rt::TimerEvent::TIMER, [](rt::Event&) { keepInputVisible(); });
+        // A focused field receives the keyboard events; with nothing focused the stage does.
+        auto keyboard = [](bool opened) {
+            return [opened](rt::Event& e) {
+                if (e.eventPhase() == rt::Event::Phase::Capturing || e.target() == _stage.get())
+                    onKeyboard(opened);
+            };
+        };
+        for (bool capture : {true, false}) {
+            listeners += _stage->addEventListener(rt::SoftKeyboardEvent::ACTIVATE, keyboard(true), capture);
+            listeners += _stage->addEventListener(rt::SoftKeyboardEvent::DEACTIVATE, keyboard(false), capture);
+        }
+        sceneHookTimer = rt::Timer::create(500, 120);
+        sceneHookTimer->addEventListener(rt::TimerEvent::TIMER, [](rt::Event&) { bindSceneEvents(); });
+        sceneHookTimer->start();
+    }
+    listenForNextFrame();
+    listeners += _stage->addEventListener(
+        rt::Event::RESIZE, [](rt::Event&) { onResize(); }, false, RESIZE_PRIORITY);
+    _stage->setStageFocusRect(false);
+    onResize();
+}
+
+rt::DisplayObjectContainer* StageReferance::layoutRoot() {
+    if (androidProjection) return androidProjection.get();
+    return _stage.get();
+}
+
+std::shared_ptr<rt::DisplayObjectContainer> StageReferance::layoutRootPtr() {
+    if (androidProjection) return androidProjection;
+    return _stage;
+}
+
+void StageReferance::setStageWidth(int w) {
+    if (w == _stageWidth) return;
+    _stageWidth = w;
+    _dict[kWidthChange] = true;
+}
+
+void StageReferance::setStageHeight(int h) {
+    if (h == _stageHeight) return;
+    _stageHeight = h;
+    _dict[kHeightChange] = true;
+}
+
+void StageReferance::commit() {
+    if (!_dict[kWidthChange] && !_dict[kHeightChange]) return;
+    _dict[kWidthChange] = false;
+    _dict[kHeightChange] = false;
+    dispatcher().dispatchEvent(std::make_shared<rt::Event>(rt::Event::RESIZE));
+}
+
+rt::ListenerHandle StageReferance::addEventListener(std::string type, rt::EventDispatcher::Listener listener,
+                                                    bool useCapture, int priority) {
+    return dispatcher().addEventListener(std::move(type), std::move(listener), useCapture, priority);
+}
+
+void StageReferance::updateStageDimensions() {
+    if (!_stage) return;
+    const double W = _stage->stageWidth(), H = _stage->stageHeight();
+    if (!androidProjection || battleViewport) {
+        setStageWidth(int(W));
+        setStageHeight(int(H));
+        return;
+    }
+    // Portrait keeps the last landscape layout.
+    if (W <= H || H <= 0) return;
+    double scale = std::min(W / DESIGN_WIDTH, H / DESIGN_HEIGHT);
+    if (campaignViewport) scale *= CAMPAIGN_SCALE;
+    // The addend keeps an exact quotient such as 600 from dropping to 599.
+    const int logicalWidth = int(std::floor(W / scale + 0.000001));
+    const int logicalHeight = int(std::floor(H / scale + 0.000001));
+    androidProjection->setScaleX(scale);
+    androidProjection->setScaleY(scale);
+    androidProjection->setX((W - logicalWidth * scale) / 2);
+    restoreKeyboardPosition();
+    androidProjection->setY((H - logicalHeight * scale) / 2);
+    setStageWidth(logicalWidth);
+    setStageHeight(logicalHeight);
+}
+
+void StageReferance::onResize() {
+    restoreKeyboardPosition();
+    updateStageDimensions();
+    commit();
+    listenForNextFrame();
+}
+
+void StageReferance::listenForNextFrame() {
+    if (!_stage || frameListener().active()) return;
+    frameListener() = _stage->addEventListener(rt::Event::EXIT_FRAME, [](rt::Event&) { onNextFrame(); });
+}
+
+void StageReferance::onNextFrame() {
+    // A stage not sized yet is waited for, frame by frame.
+    if (!_stage || _stage->stageWidth() == 0) return;
+    frameListener().remove();
+    updateStageDimensions();
+    commit();
+    dispatcher().dispatchEvent(std::make_shared<rt::Event>(rt::Event::RESIZE));
+}
+
+void StageReferance::onKeyboard(bool opened) {
+    if (!keyboardTimer) return;
+    if (opened) {
+        keyboardTimer->start();
+        keepInputVisible();
+    } else {
+        keyboardTimer->stop();
+        restoreKeyboardPosition();
+    }
+}
+
+void StageReferance::keepInputVisible() {
+    if (!_stage) return;
+    auto focused = _stage->focus();
+    const rt::RectF keyboard = _stage->softKeyboardRect();
+    if (!focused || focused.get() == _stage.get() || keyboard.height <= 0) {
+        restoreKeyboardPosition();
+        return;
+    }
+    // The top-level ancestor: the last one before the stage.
+    rt::DisplayObject* top = focused.get();
+    while (top->parent() && top->parent() != _stage.get())
+        top = top->parent();
+    if (top != _keyboardRoot.lock().get()) {
+        restoreKeyboardPosition();
+        _keyboardRoot = top->sharedSelf();
+    }
+    const rt::RectF bounds = focused->getBounds(nullptr);
+    const double offset =
+        std::max(0.0, std::ceil(bounds.bottom() + _keyboardOffset + KEYBOARD_MARGIN - keyboard.top()));
+    top->setY(top->y() + (_keyboardOffset - offset));
+    _keyboardOffset = offset;
+}
+
+void StageReferance::restoreKeyboardPosition() {
+    auto root = _keyboardRoot.lock();
+    if (root && root.get() != _stage.get()) root->setY(root->y() + _keyboardOffset);
+    _keyboardRoot.reset();
+    _keyboardOffset = 0;
+}
+
+void StageReferance::bindSceneEvents() {
+    auto space = rt::DefinitionSpace::sharedPtr();
+    rt::ClassInfo* manager = space->findClass(kNotificationManager);
+    if (!manager) return;
+    auto instance = manager->getStatic("instance").as<rt::EventDispatcher>();
+    if (!instance) return;
+    if (sceneHookTimer) {
+        sceneHookTimer->stop();
+        sceneHookTimer->removeAllEventListeners();
+    }
+    _sceneEvents = std::move(instance);
+}
+
+void StageReferance::setStageMouseChildren(bool on) {
+    _stageMouseChildren = on;
+    if (_stage) _stage->setMouseChildren(on);
+    rt::ClassInfo* director = utils::ClassUtils::uiSourceDomain()->findClass(kDirector);
+    if (!director) return;
+    rt::Value instance = director->getStatic("instance");
+    if (!instance.isObject()) return;
+    rt::Value scene = instance.get("stage3d");
+    if (scene.isObject()) scene.set("touchableChildren", on);
+}
+
+void StageReferance::resetForTests() {
+    stageListeners().clear();
+    frameListener().remove();
+    if (keyboardTimer) keyboardTimer->stop();
+    if (sceneHookTimer) sceneHookTimer->stop();
+    if (androidProjection && androidProjection->parent()) androidProjection->parent()->removeChild(androidProjection);
+    keyboardTimer.reset();
+    sceneHookTimer.reset();
+    androidProjection.reset();
+    _sceneEvents.reset();
+    _keyboardRoot.reset();
+    _keyboardOffset = 0;
+    _stage.reset();
+    _stageWidth = _stageHeight = 0;
+    _dict.clear();
+    battleViewport = campaignViewport = outskirtsViewport = false;
+    keyBoardEnable = true;
+    isDebug = false;
+    _stageMouseChildren = true;
+    if (eventDispatcher) eventDispatcher->removeAllEventListeners();
+}
+
+VORNA_DEFINE_CLASS(StageReferance, "com.brelwick.toplevel.StageReferance") {
+    cls.staticVariable("stageWidth", &_stageWidth)
+        .staticVariable("stageHeight", &_stageHeight)
+        .staticVariable("battleViewport", &battleViewport)
+        .staticVariable("campaignViewport", &campaignViewport)
+        .staticVariable("outskirtsViewport", &outskirtsViewport)
+        .staticVariable("keyBoardEnable", &keyBoardEnable)
+        .staticVariable("isDebug", &isDebug)
+        .staticMember("CAMPAIGN_SCALE", CAMPAIGN_SCALE)
+        .staticMember("DESIGN_WIDTH", DESIGN_WIDTH)
+        .staticMember("DESIGN_HEIGHT", DESIGN_HEIGHT)
+        .staticMethod("commit", &StageReferance::commit)
+        .staticMethod("onResize", &StageReferance::onResize)
+        .staticMethod("gameStageWidth", &StageReferance::gameStageWidth)
+        .staticMethod("gameStageHeight", &StageReferance::gameStageHeight)
+        .staticMethod("gameScaleX", &StageReferance::gameScaleX)
+        .staticMethod("gameScaleY", &StageReferance::gameScaleY)
+        .staticMethod("getStageWidth", &StageReferance::stageWidth)
+        .staticMethod("getStageHeight", &StageReferance::stageHeight);
+    // The stage, for code that reaches this class by name (the device cache's repair).
+    cls.staticVariable("stage", &_stage);
+}
+
+} // namespace toplevel

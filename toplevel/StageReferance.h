@@ -1,0 +1,101 @@
+#pragma once
+// The one way to the stage and to the size the game lays out against. Static: every
+// module of the shared definition space sees the same state. On phones it also keeps a
+// game viewport that scales the 1000 x 600 design to the screen, and slides the view
+// above the soft keyboard.
+#include "runtime/core/class_builder.h"
+#include "runtime/display/sprite.h"
+#include "runtime/display/stage.h"
+#include "runtime/loop/timer.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace toplevel {
+
+class StageReferance : public rt::Object {
+    VORNA_OBJECT(StageReferance, rt::Object)
+public:
+    static constexpr double CAMPAIGN_SCALE = 0.85;
+    static constexpr int DESIGN_WIDTH = 1000;
+    static constexpr int DESIGN_HEIGHT = 600;
+    static constexpr const char* VIEWPORT_NAME = "vuskAndroidGameViewport";
+    static constexpr int RESIZE_PRIORITY = 100;
+    // The focused field's bottom is kept this far above the keyboard.
+    static constexpr double KEYBOARD_MARGIN = 12;
+
+    // Once; later calls are ignored.
+    static void setup(std::shared_ptr<rt::Stage> stage, bool debug = false);
+    static bool isSetUp() { return bool(_stage); }
+
+    static rt::Stage* stage() { return _stage.get(); }
+    static std::shared_ptr<rt::Stage> stagePtr() { return _stage; }
+    // The viewport on phones, else the stage: where layers and screens go.
+    static rt::DisplayObjectContainer* layoutRoot();
+    static std::shared_ptr<rt::DisplayObjectContainer> layoutRootPtr();
+    static std::shared_ptr<rt::Sprite> viewport() { return androidProjection; }
+
+    static int stageWidth() { return _stageWidth; }
+    static void setStageWidth(int w);
+    static int stageHeight() { return _stageHeight; }
+    static void setStageHeight(int h);
+    // Sends one resize event if a dimension changed since the last commit.
+    static void commit();
+
+    static rt::ListenerHandle addEventListener(std::string type, rt::EventDispatcher::Listener listener,
+                                               bool useCapture = false, int priority = 0);
+    static void removeEventListener(rt::ListenerHandle& handle) { handle.remove(); }
+    static rt::EventDispatcher& dispatcher();
+
+    static int gameStageWidth() { return _stageWidth < 800 ? 800 : _stageWidth; }
+    static int gameStageHeight() { return _stageHeight < 480 ? 480 : _stageHeight; }
+    static double gameScaleX() { return gameStageWidth() < 1000 ? gameStageWidth() / 1000.0 : 1; }
+    static double gameScaleY() { return gameStageHeight() < 600 ? gameStageHeight() / 600.0 : 1; }
+
+    static bool stageMouseChildren() { return _stageMouseChildren; }
+    static void setStageMouseChildren(bool on);
+
+    // Scene modes (the scene fits switch them); a change lays the viewport out again.
+    static bool battleViewport;
+    static bool campaignViewport;
+    static bool outskirtsViewport;
+    static bool keyBoardEnable;
+    static bool isDebug;
+
+    static double keyboardOffset() { return _keyboardOffset; }
+    static rt::DisplayObject* keyboardRoot() { return _keyboardRoot.lock().get(); }
+    static rt::EventDispatcher* sceneEvents() { return _sceneEvents.get(); }
+
+    // Re-lays the viewport out now (a platform resize or a scene mode change).
+    static void onResize();
+    // One keyboard tick: keeps the focused field above the soft keyboard.
+    static void keepInputVisible();
+    static void restoreKeyboardPosition();
+    // One tick of the wait for the host game's notification dispatcher.
+    static void bindSceneEvents();
+
+    // Tests: forgets the stage and every listener so that setup runs again.
+    static void resetForTests();
+
+private:
+    static void updateStageDimensions();
+    static void onNextFrame();
+    static void listenForNextFrame();
+    static void onKeyboard(bool opened);
+
+    static int _stageHeight;
+    static int _stageWidth;
+    static std::shared_ptr<rt::Stage> _stage;
+    static std::shared_ptr<rt::Sprite> androidProjection;
+    static std::shared_ptr<rt::Timer> keyboardTimer;
+    static std::weak_ptr<rt::DisplayObject> _keyboardRoot;
+    static std::shared_ptr<rt::Timer> sceneHookTimer;
+    static std::shared_ptr<rt::EventDispatcher> _sceneEvents;
+    static bool _stageMouseChildren;
+    static double _keyboardOffset;
+    static std::shared_ptr<rt::EventDispatcher> eventDispatcher;
+    static std::map<std::string, bool> _dict;
+};
+
+} // namespace toplevel
