@@ -88,6 +88,7 @@ struct CacheState {
     // Pre-download.
     std::deque<BundleJob> bundles;
     std::deque<std::string> queue;
+    double listArrivedAt = 0;
     int running = 0;
     int failures = 0;
     bool bundleBusy = false; // a bundle is being fetched or unpacked

@@ -161,6 +161,14 @@ void bundleFailed(const BundleJob& job, const std::string& kind) {
 
 void nextBundle() {
     auto& s = state();
+    // Shipped bundles go at once; the network waits out the start delay even when
+    // they came first.
+    bool networkNext = s.bundles.empty() ? !s.queue.empty() : !s.bundles.front().shipped;
+    double wait = s.listArrivedAt + VuskPack::START_DELAY_MS - now();
+    if (networkNext && wait > 0) {
+        later(wait, nextBundle);
+        return;
+    }
     if (!s.bundles.empty() && !s.bundles.front().shipped && loaderBusy()) {
         later(1000, nextBundle);
         return;
@@ -250,6 +258,7 @@ bool desktopOrWifi() {
 
 void planDownload(const CacheList& list, size_t acceptedLines) {
     auto& s = state();
+    s.listArrivedAt = now();
     std::vector<BundleJob> jobs(list.bundles.size());
     for (size_t i = 0; i < list.bundles.size(); ++i)
         jobs[i].line = list.bundles[i];

@@ -172,6 +172,22 @@ TEST_F(PreDownload, ShippedBundleIsUnpackedOnlyWhenItsSizeMatches) {
     }
 }
 
+TEST_F(PreDownload, ShippedBundlesGoAtOnceTheNetworkAfterTheStartDelay) {
+    int shippedBundle = site.bundle("paket/temel.pak");
+    int networkBundle = site.bundle("paket/ek.pak");
+    site.file("ui/a.png", "aaaa", shippedBundle);
+    site.file("ui/b.png", "bbbb", networkBundle);
+    site.file("s/one.txt", "one");
+    site.serve(server);
+    writeFile(root / "install/onbellek/paket/temel.pak", site.bundleBytes(shippedBundle));
+    start();
+    ASSERT_TRUE(waitFor("bundle paket/temel.pak: 1 files"));
+    double unpacked = loop.now();
+    ASSERT_TRUE(finished()) << logText();
+    EXPECT_EQ(requestsFor("/resource/paket/ek.pak"), 1u);
+    EXPECT_GE(loop.now() - unpacked, VuskPack::START_DELAY_MS - 100);
+}
+
 TEST_F(PreDownload, NetworkBundlesWaitForTheLoaderToBeIdle) {
     int b = site.bundle("paket/temel.pak");
     site.file("ui/a.png", "aaaa", b);

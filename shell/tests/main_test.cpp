@@ -105,7 +105,9 @@ TEST_F(ShellFixture, StartsChecksSignsInAndHandsOff) {
     main->onInvoke(); // a second invocation changes nothing
     ASSERT_TRUE(loop.runUntil([&] { return logged("UNCAUGHT: "); }, 5000));
     settle();
+    // The device cache's own lines come in between as it starts.
     std::vector<std::string> lines = logLines();
+    std::erase_if(lines, [](const std::string& l) { return l.rfind("VuskPack: ", 0) == 0; });
     ASSERT_GE(lines.size(), 8u);
     const std::string base = site.url("");
     EXPECT_EQ(lines[0], "shell start, log=" + (storage / "vorna-shell.log").string());
