@@ -107,9 +107,10 @@ void LoaderManagerII::load(const std::string& address, int type, int priority, r
     if (address.empty()) return;
     auto keep = instancePtr();
     filterLoaded();
+    // Lower-cased once: the queue's address is the lowered one cut before its query.
     std::string lowered = rt::toLower(address);
     auto info = std::make_shared<LoaderInfo>();
-    info->url = ComponentSetting::getMD5FilePathByUrl(lowered);
+    info->url = lowered.substr(0, lowered.find('?'));
     if (reload) loadedInfo_.erase(info->url);
     info->type = type;
     info->priority = priority;
@@ -225,23 +226,22 @@ void LoaderManagerII::loadNext() {
         BaseLoaderII* lane = getLoader(*candidate);
         if (!lane) break;
         (immediate ? imdLoaderList_ : loaderList_).remove(candidate.get());
-        auto bytes =
-            LoaderSavingManager::loadCachedFile(candidate->url, ComponentSetting::getUrlMd5(candidate->url));
+        std::string md5 = ComponentSetting::getUrlMd5(candidate->url);
+        auto bytes = LoaderSavingManager::loadCachedFile(candidate->url, md5);
         if (bytes && bytes->length() > 0) {
             markLoaded(candidate->url);
             baseLoadedComplete(candidate, rt::Value(bytes));
             loadNextAgain_ = true;
             continue;
         }
-        fixUrlVariables(*candidate);
+        fixUrlVariables(*candidate, md5);
         lane->setInfo(candidate);
         lane->startLoad(candidate->urlMd5, candidate->urlArgs, true, candidate->method);
     } while (loadNextAgain_);
 }
 
-void LoaderManagerII::fixUrlVariables(LoaderInfo& info) {
+void LoaderManagerII::fixUrlVariables(LoaderInfo& info, const std::string& m) {
     info.urlMd5 = info.url;
-    std::string m = ComponentSetting::getUrlMd5(info.url);
     if (!ComponentSetting::hasMd5Name(m)) {
         if (!info.urlArgs) {
             info.urlArgs = std::make_shared<rt::HttpVariables>();

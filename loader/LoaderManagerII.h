@@ -66,7 +66,8 @@ private:
     void addInfo(const LoaderInfoPtr& info);
     void loadNext();
     loaderii::BaseLoaderII* getLoader(const LoaderInfo& candidate) const;
-    void fixUrlVariables(LoaderInfo& info);
+    // `m` is the address's MD5 name as getUrlMd5 gives it.
+    void fixUrlVariables(LoaderInfo& info, const std::string& m);
     void onLaneComplete(loaderii::LoaderEventII& e);
     void onLaneProgress(loaderii::LoaderEventII& e);
     void baseLoadedComplete(const LoaderInfoPtr& info, const rt::Value& data);

@@ -10,11 +10,8 @@
 #include "runtime/loop/event_loop.h"
 #include "runtime/loop/timer.h"
 #include "runtime/modules/module_trust.h"
+#include "runtime/platform/desktop_backend_loader.h"
 #include "runtime/platform/platform.h"
-
-#if VORNA_HAVE_DESKTOP
-#include "runtime/backend/desktop/desktop_backend.h"
-#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -50,9 +47,7 @@ int run(const rt::RuntimeOptions& options) {
     // The stage and its frames; a desktop window, when there is a display, shows it.
     rt::HeadlessStage screen(int(area.width), int(area.height), 1000, 600);
     rt::Stage::setPrimary(&screen.stage());
-#if VORNA_HAVE_DESKTOP
-    if (!options.headless && rt::installDesktopBackend(options)) window = platform.window();
-#endif
+    if (rt::loadDesktopBackend(options)) window = platform.window();
     // The game was made for a dark page; the status text is light grey.
     screen.stage().setColor(0x000000);
     if (platform.headless())

@@ -17,6 +17,7 @@ public:
         : doc_(std::move(doc)), node_(node) {}
 
     pugi::xml_node node() const { return node_; }
+    const std::shared_ptr<pugi::xml_document>& document() const { return doc_; }
     std::string name() const { return node_.name(); }
     std::string attribute(std::string_view name) const;
     bool hasAttribute(std::string_view name) const;

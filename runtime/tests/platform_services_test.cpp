@@ -1,12 +1,15 @@
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/platform/desktop_backend_loader.h"
 #include "runtime/platform/host_bridge.h"
 #include "runtime/platform/platform.h"
 #include "runtime/tests/support/http_test_server.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -283,3 +286,39 @@ TEST(StartUp, OptionsSetTheDirectoriesTheScreenAndTheFacts) {
 }
 
 } // namespace
+
+namespace {
+
+bool mapped(const char* fragment) {
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) return false;
+    char line[4096];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, maps))
+        found = std::strstr(line, fragment) != nullptr;
+    std::fclose(maps);
+    return found;
+}
+
+} // namespace
+
+TEST(DesktopBackendLoader, StaysHeadlessWithoutOpeningTheToolkit) {
+    const char* savedDisplay = std::getenv("DISPLAY");
+    std::string saved = savedDisplay ? savedDisplay : "";
+    EXPECT_EQ(rt::desktopBackendPath().filename(), rt::kDesktopBackendFile);
+    EXPECT_EQ(rt::desktopBackendPath().parent_path().filename(), "vorna");
+
+    rt::RuntimeOptions headless;
+    headless.headless = true;
+    ::setenv("DISPLAY", ":99", 1);
+    EXPECT_FALSE(rt::loadDesktopBackend(headless));
+    // A display but no backend beside this test program: headless, and said so.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(rt::loadDesktopBackend(rt::RuntimeOptions{}));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("staying headless"), std::string::npos);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    EXPECT_FALSE(rt::loadDesktopBackend(rt::RuntimeOptions{}));
+    EXPECT_FALSE(mapped("libgtk-3"));
+    if (savedDisplay) ::setenv("DISPLAY", saved.c_str(), 1);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Shows hover tips: one tip object per tip style, kept for the life of the process, placed
+// beside the pointer or on the first preferred side of the control that keeps it on the stage.
+#include "runtime/display/container.h"
+#include "runtime/events/event_dispatcher.h"
+#include "ui/tip/Directions.h"
+#include "ui/tip/TipInterfaces.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class ShowTipManager {
+public:
+    static constexpr double CENTRE_WIDTH = 860;
+    static ShowTipManager& Instance();
+
+    // The container tips are shown in (the top layer).
+    void setup(std::shared_ptr<rt::DisplayObjectContainer> container);
+    bool isSetUp() const { return !container_.expired(); }
+
+    void addTip(const std::shared_ptr<ITipedDisplay>& target);
+    void removeTip(ITipedDisplay* target);
+    void showTip(ITipedDisplay* target);
+    void hideTip(ITipedDisplay* target);
+    void removeCurrentTip();
+    void removeAllTip();
+    void setSimpleTip(ITipedDisplay*, const std::string&) {}
+
+    // The tip's position for a direction, relative to the target's start point.
+    static rt::Point getTipPosByDirction(const rt::DisplayObject& tip, ITipedDisplay& target, int direction);
+    // The first direction that fits the stage, else the one that needs the least shift.
+    static DirectionPos chooseDirection(const rt::DisplayObject& tip, ITipedDisplay& target, rt::Point origin);
+    // Asks once for the modules that bring the tip styles.
+    void startLoader();
+    bool loaderStarted() const { return loaderStarted_; }
+
+    ITipedDisplay* currentTarget() const { return current_; }
+    rt::DisplayObject* cachedTip(const std::string& style) const;
+    static bool TEST_CMD_SWITCH_HIDE;
+
+    // Tests: forgets the container, targets and cached tips.
+    void resetForTests();
+
+private:
+    ShowTipManager() = default;
+    struct Registration {
+        std::weak_ptr<rt::EventDispatcher> target;
+        rt::ListenerGroup listeners;
+    };
+    rt::DisplayObject* tipFor(ITipedDisplay& target);
+    void showNormalTip(ITipedDisplay& target);
+    void followPointer();
+    void stopFollowing();
+
+    std::weak_ptr<rt::DisplayObjectContainer> container_;
+    std::map<ITipedDisplay*, std::unique_ptr<Registration>> targets_;
+    std::map<std::string, std::shared_ptr<rt::DisplayObject>> cache_;
+    ITipedDisplay* current_ = nullptr;
+    rt::DisplayObject* currentTip_ = nullptr;
+    rt::ListenerHandle follow_;
+    bool loaderStarted_ = false;
+};
+
+} // namespace ui
