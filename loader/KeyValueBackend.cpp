@@ -55,6 +55,9 @@ public:
         store_->data()->set(key, copyBytes(value));
     }
     std::string flush(double minDiskSpace) override { return store_->flush(minDiskSpace); }
+    std::string flushMerged(double minDiskSpace, const Merge& merge) override {
+        return store_->flushMerged(minDiskSpace, [&](const rt::MapPtr& stored) { merge(*stored); });
+    }
 
 private:
     rt::KeyValueStorePtr store_;

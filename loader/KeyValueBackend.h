@@ -4,6 +4,7 @@
 // room. Flush results come back as "netStatus" status events on the store.
 #include "runtime/events/event_dispatcher.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ public:
     // "flushed" or "pending" (the platform asks the user for `minDiskSpace` bytes);
     // throws rt::IOError when the store cannot be written.
     virtual std::string flush(double minDiskSpace = 0) = 0;
+    // A flush for a store that other processes write too: `merge` first sees what is
+    // stored now, when someone else changed it, and may take from it. A store that only
+    // this process writes just flushes.
+    using Merge = std::function<void(const rt::ValueMap& stored)>;
+    virtual std::string flushMerged(double minDiskSpace, const Merge& merge) {
+        (void)merge;
+        return flush(minDiskSpace);
+    }
 };
 using KeyValueStorePtr = std::shared_ptr<KeyValueStore>;
 

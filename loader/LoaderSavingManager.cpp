@@ -3,8 +3,10 @@
 #include "runtime/core/xml.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/util/byte_array.h"
+#include "runtime/util/md5.h"
 #include "runtime/util/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace loader {
@@ -40,6 +42,19 @@ bool isStoredWithoutVersion(const rt::Value& v) {
     if (v.isBool()) return v.toBool();
     const std::string* t = v.text();
     return t && *t == "5tarn";
+}
+
+bool isMd5Name(std::string_view m) {
+    return m.size() == 8 && std::all_of(m.begin(), m.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// A file named by content must still have that content: its digest's characters 9 to 16
+// are its MD5 name. Files stored without an MD5 name have nothing to be checked against.
+bool contentMatches(const rt::ByteArray& bytes, std::string_view md5Name) {
+    if (!isMd5Name(md5Name)) return true;
+    return rt::md5Hex(bytes.bytes()).compare(8, 8, md5Name) == 0;
 }
 
 // Index values are MD5 names; anything else in a stored index is not ours.
@@ -101,6 +116,7 @@ bool LoaderSavingManager::openIndexStore() {
 
 void LoaderSavingManager::attachNewIndex() {
     auto& s = state();
+    s.replaced = true;
     s.index = std::make_shared<rt::ValueMap>();
     if (s.indexStore) s.indexStore->setData("data", s.index);
 }
@@ -112,8 +128,10 @@ void LoaderSavingManager::loadFilesInLocal(bool open) {
         rt::Value stored = s.indexStore->data("data");
         rt::MapPtr map = stored.mapValue();
         if (!map) {
-            // Nothing stored, or something that is not an index: start a new one.
+            // Nothing stored, or something that is not an index: start a new one, which
+            // takes what another process may store first.
             attachNewIndex();
+            s.replaced = false;
             s.cacheAble = false;
         } else {
             // Keep only entries of the shape written here.
@@ -136,7 +154,35 @@ void LoaderSavingManager::loadFilesInLocal(bool open) {
 std::string LoaderSavingManager::flushIndex() {
     auto& s = state();
     if (s.index) s.indexStore->setData("data", s.index);
-    return s.indexStore->flush(ROOM_BYTES);
+    // Other processes may share the storage directory: their entries are kept.
+    std::string result = s.indexStore->flushMerged(ROOM_BYTES, &LoaderSavingManager::mergeStored);
+    if (result == kvstatus::FLUSHED) {
+        s.forgotten.clear();
+        s.replaced = false;
+    }
+    return result;
+}
+
+void LoaderSavingManager::mergeStored(const rt::ValueMap& stored) {
+    auto& s = state();
+    if (!s.index || s.replaced) return;
+    rt::MapPtr theirs = stored.get("data").mapValue();
+    if (!theirs) return;
+    auto versionOf = [](const rt::ValueMap& m) {
+        rt::Value v = m.get("version");
+        return v.isNumeric() ? v.toNumber() : 0.0;
+    };
+    // An index of another update step is not mixed with this one.
+    if (versionOf(*theirs) != versionOf(*s.index)) return;
+    for (const auto& [k, v] : theirs->entries())
+        if (k != "version" && isIndexValue(v) && !s.index->has(k) && !s.forgotten.count(k)) s.index->set(k, v);
+}
+
+void LoaderSavingManager::forget(const std::string& key) {
+    auto& s = state();
+    if (!s.index) return;
+    s.index->remove(key);
+    s.forgotten.insert(key);
 }
 
 void LoaderSavingManager::openSO() {
@@ -185,11 +231,20 @@ rt::BytesPtr LoaderSavingManager::loadCachedFile(std::string_view address, std::
             }
         }
     }
-    if (found && found->length() > 0) {
+    if (found && found->length() > 0 && contentMatches(*found, md5Name)) {
         found->setPosition(0);
         return found;
     }
-    if (!recorded.isUndefined()) s.index->remove(k);
+    if (found) {
+        // A damaged copy goes, so the file is fetched and stored again.
+        try {
+            auto store = KeyValueBackend::current().getLocal(k, "/");
+            store->setData("data", rt::Value());
+            store->flush(ROOM_BYTES);
+        } catch (const std::exception&) {
+        }
+    }
+    if (!recorded.isUndefined()) forget(k);
     return nullptr;
 }
 
@@ -198,6 +253,8 @@ void LoaderSavingManager::cacheFile(std::string_view address, rt::BytesPtr bytes
     if (!OPEN_SHARED || !s.cacheAble || !s.index || !bytes || bytes->length() == 0) return;
     std::string k = getPath(address);
     if (k.empty() || s.index->has(k)) return;
+    // A copy that could never be given back is not kept.
+    if (!contentMatches(*bytes, md5Name)) return;
     for (const auto& p : s.pending)
         if (p.key == k) return; // already waiting to be written
     s.pending.push_back({std::move(k), std::string(md5Name), std::move(bytes)});
@@ -360,7 +417,7 @@ void LoaderSavingManager::updateVersionToMD5(
 }
 
 void LoaderSavingManager::clearFiles(std::string_view address) {
-    if (auto idx = state().index) idx->remove(getPath(address));
+    forget(getPath(address));
 }
 
 void LoaderSavingManager::cleanTempSaveFile() {

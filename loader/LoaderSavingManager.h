@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace loader {
@@ -77,6 +78,10 @@ private:
         bool saving = false;
         uint64_t frameCallback = 0;
         int retryCount = 0;
+        // Since the index was last written: keys this process dropped, and whether it
+        // replaced the whole index; what another process stored brings neither back.
+        std::unordered_set<std::string> forgotten;
+        bool replaced = false;
         KeyValueStorePtr indexStore;
         rt::ListenerHandle statusListener;
     };
@@ -88,6 +93,8 @@ private:
     static void stopSaving();
     static void onNetStatus(rt::Event& e);
     static std::string flushIndex();
+    static void mergeStored(const rt::ValueMap& stored);
+    static void forget(const std::string& key);
     static void send(const char* type);
 };
 

@@ -34,15 +34,18 @@ void BaseLoaderII::startLoad(const std::string& address, rt::HttpVariablesPtr va
     }
     std::string resolved = resolve(address);
     std::string target = resolved;
+    bool mapped = false;
     if (vuskHook.isFunction()) {
         try {
-            rt::Value mapped = vuskHook.call({rt::Value(resolved)});
+            rt::Value answer = vuskHook.call({rt::Value(resolved)});
             // Anything but a non-empty text leaves the resolved address.
-            if (mapped.isText() && !mapped.text()->empty()) target = *mapped.text();
+            if (answer.isText() && !answer.text()->empty()) target = *answer.text();
         } catch (...) {
             target = resolved;
         }
+        mapped = target != resolved;
     }
+    fetcher_->setLimits(limitsFor(mapped));
     // Files of the storage directory take no request variables.
     if (target.starts_with("app-storage:")) variables = nullptr;
 
@@ -65,6 +68,19 @@ void BaseLoaderII::startLoad(const std::string& address, rt::HttpVariablesPtr va
         if (alive()) onLoadError();
     };
     fetcher_->fetch(target, method, std::move(variables), std::move(h));
+}
+
+FetchLimits BaseLoaderII::limitsFor(bool mappedByHook) const {
+    FetchLimits limits;
+    // Only the device cache's hook may answer with a local file; an address from a
+    // version table or the site configuration goes to the network or nowhere.
+    limits.networkOnly = !mappedByHook;
+    if (info_ && !info_->oneselfSize) {
+        auto vo = ui::ComponentSetting::getFileVo(info_->url);
+        if (vo && vo->md5 == info_->md5 && vo->size > 0)
+            limits.maxBytes = size_t(vo->size) + size_t(std::max(0, ERROR_SCOPE));
+    }
+    return limits;
 }
 
 rt::Value BaseLoaderII::startLoadByName(rt::Args a) {

@@ -47,6 +47,7 @@ public:
 private:
     void onDataLoadComplete(rt::BytesPtr body);
     void onLoadError();
+    FetchLimits limitsFor(bool mappedByHook) const;
     void onProgress(double loaded, double total);
     void send(const char* type, rt::Value data = {});
 

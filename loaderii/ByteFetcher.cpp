@@ -58,6 +58,8 @@ void HttpByteFetcher::fetch(const std::string& url, const std::string& method, r
     auto request = std::make_shared<rt::HttpRequest>(url);
     request->method = method == "POST" ? "POST" : "GET";
     if (variables) request->data = rt::Value(variables);
+    request->maxBodyBytes = limits_.maxBytes;
+    request->networkOnly = limits_.networkOnly;
     handlers_ = std::move(handlers);
     loader_->load(request);
 }

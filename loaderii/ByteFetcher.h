@@ -17,9 +17,18 @@ struct FetchHandlers {
     std::function<void()> failed; // I/O or security error
 };
 
+// What the next fetch may take: at most maxBytes of body, and with networkOnly only an
+// http or https address (one that came from the network must not open a local file).
+struct FetchLimits {
+    size_t maxBytes = rt::HttpRequest::DEFAULT_MAX_BODY_BYTES;
+    bool networkOnly = false;
+};
+
 class ByteFetcher {
 public:
     virtual ~ByteFetcher() = default;
+    void setLimits(FetchLimits limits) { limits_ = limits; }
+    const FetchLimits& limits() const { return limits_; }
     virtual void fetch(const std::string& url, const std::string& method, rt::HttpVariablesPtr variables,
                        FetchHandlers handlers) = 0;
     virtual void close() = 0;
@@ -28,6 +37,9 @@ public:
     // Makes the fetchers of byte loaders created from now on; empty restores HTTP.
     static void setFactory(Factory factory);
     static std::unique_ptr<ByteFetcher> create();
+
+protected:
+    FetchLimits limits_;
 };
 
 // The runtime's HTTP client, bodies as bytes; one loader reused for every attempt.

@@ -27,7 +27,9 @@ void checkFolder(const rt::FileRef& dir, std::vector<TamperFinding>& out, int de
                 continue;
             }
             rt::ContainerError error = rt::ContainerError::None;
-            if (!rt::openContainer(*container, error)) out.push_back({f.relativePath(), rt::describe(error)});
+            // Each installed module must be signed for the name its file gives it.
+            if (!rt::openContainer(*container, error, rt::moduleNameOfFile(f.name())))
+                out.push_back({f.relativePath(), rt::describe(error)});
         } catch (const std::exception& e) {
             out.push_back({f.relativePath(), e.what()});
         }

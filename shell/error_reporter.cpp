@@ -33,6 +33,9 @@ void ErrorReporter::report(const std::string& text) {
         request->method = "POST";
         request->contentType = "text/plain";
         request->data = rt::Value(reportJson(f));
+        // The answer is never read.
+        request->networkOnly = true;
+        request->maxBodyBytes = 64 * 1024;
         auto loader = std::make_shared<rt::HttpLoader>();
         inFlight_.insert(loader);
         std::weak_ptr<rt::HttpLoader> weak = loader;

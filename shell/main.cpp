@@ -118,13 +118,8 @@ void Main::createStatusText() {
     status_->setY(12);
     status_->setVisible(PlatformFacts::current().isDebugger());
     addChild(status_);
-    std::weak_ptr<rt::TextField> weak = status_;
-    log_.setStatusSink([weak](const std::string& line) {
-        if (auto s = weak.lock()) {
-            s->appendText(line + "\n");
-            s->scrollToLastLine();
-        }
-    });
+    statusText_ = std::make_unique<StatusText>(status_);
+    log_.setStatusSink([this](const std::string& line) { statusText_->add(line); });
 }
 
 void Main::pencereHazirla() {
@@ -337,6 +332,7 @@ void Main::startGame(const QueryRecord& record) {
     rt::LoadContext context;
     context.space = nullptr;
     context.allowCodeImport = true;
+    context.moduleName = contracts::files::LOADER_MODULE;
     for (auto& [k, v] : params)
         context.parameters.set(k, rt::Value(v));
     // 10. The module host.
@@ -366,6 +362,7 @@ void Main::loadPerformanceModule() {
     if (rt::Stage* st = stage()) st->addChild(performanceLoader_);
     rt::LoadContext context;
     context.allowCodeImport = true;
+    context.moduleName = contracts::files::PERFORMANCE_MODULE;
     performanceLoader_->loadBytes(bytes.bytes(), std::move(context));
 }
 

@@ -6,6 +6,7 @@
 #include "shell/error_reporter.h"
 #include "shell/handoff.h"
 #include "shell/shell_log.h"
+#include "shell/status_text.h"
 #include "shell/update_check.h"
 
 #include "runtime/display/sprite.h"
@@ -59,6 +60,7 @@ public:
 
     bool started() const { return started_; }
     std::shared_ptr<rt::TextField> status() const { return status_; }
+    const StatusText* statusText() const { return statusText_.get(); }
     std::shared_ptr<rt::WebView> web() const { return web_; }
     std::shared_ptr<rt::CodeLoader> gameLoader() const { return gameLoader_; }
     std::shared_ptr<UpdatePrompt> prompt() const { return prompt_.lock(); }
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<UpdateCheck> update_;
     std::unique_ptr<ClockWatch> clockWatch_;
     std::shared_ptr<rt::TextField> status_;
+    std::unique_ptr<StatusText> statusText_;
     std::shared_ptr<rt::WebView> web_;
     rt::ListenerGroup webListeners_;
     std::shared_ptr<rt::CodeLoader> gameLoader_;

@@ -34,6 +34,8 @@ int run(const rt::RuntimeOptions& options) {
     auto& dirs = rt::AppDirectories::instance();
     dirs.setStorage(options.storageDir);
     dirs.setInstall(options.installDir);
+    // Writes cut short by a killed process leave their temporary files behind.
+    rt::removeStaleTemporaryFiles(dirs.storage());
 
     auto& trust = rt::ModuleTrust::instance();
     trust.setInstallationDirectory(dirs.install().string());

@@ -1,6 +1,8 @@
 #include "shell/shell_log.h"
 
 #include "shell/error_report.h"
+#include "shell/key_redaction.h"
+#include "shell/log_line.h"
 
 #include "runtime/io/files.h"
 
@@ -23,15 +25,13 @@ void ShellLog::addSecret(std::string secret) {
 
 std::string ShellLog::redact(std::string_view text) const {
     std::string out = redactSecrets(text);
-    for (auto& s : secrets_) {
-        for (size_t at = out.find(s); at != std::string::npos; at = out.find(s, at + 3))
-            out.replace(at, s.size(), "***");
-    }
+    for (auto& s : secrets_)
+        out = redactKey(out, s);
     return out;
 }
 
 void ShellLog::log(std::string_view message) {
-    std::string line = timeOfDay() + " " + redact(message);
+    std::string line = timeOfDay() + " " + escapeControls(redact(message));
     if (status_) status_(line);
     if (file_.empty()) return;
     try {

@@ -17,9 +17,10 @@ public:
     const std::string& file() const { return file_; }
     // The on-screen copy; receives each line.
     void setStatusSink(Sink sink) { status_ = std::move(sink); }
-    // Texts that never go into a line (the sign-in key once it is known).
+    // Texts that never go into a line (the sign-in key once it is known); see redactKey.
     void addSecret(std::string secret);
 
+    // One line whatever the message holds: the key redacted, control characters escaped.
     void log(std::string_view message);
     // The callable handed to the device cache and the screen mode.
     std::function<void(const std::string&)> function();

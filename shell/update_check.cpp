@@ -32,6 +32,7 @@ void UpdateCheck::checkUpdate(Continuation continuation) {
     continuation_ = std::move(continuation);
     timeout_ = rt::EventLoop::instance().callLater(TIMEOUT_MS, [this] {
         timeout_ = 0;
+        if (!done_) log_("update check: no answer in 4 s, going on");
         goOn();
     });
     try {
@@ -47,7 +48,10 @@ void UpdateCheck::checkUpdate(Continuation continuation) {
             goOn();
         });
         loader_->addEventListener(rt::ErrorEvent::SECURITY_ERROR, [this](rt::Event&) { goOn(); });
-        loader_->load(std::make_shared<rt::HttpRequest>(address));
+        auto request = std::make_shared<rt::HttpRequest>(address);
+        request->networkOnly = true;
+        request->maxBodyBytes = MAX_LIST_BYTES;
+        loader_->load(request);
     } catch (...) {
         goOn();
     }

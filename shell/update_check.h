@@ -14,6 +14,8 @@ namespace shell {
 class UpdateCheck {
 public:
     static constexpr double TIMEOUT_MS = 4000;
+    // A list of a few platform lines; anything near this is not one.
+    static constexpr size_t MAX_LIST_BYTES = 256 * 1024;
     using Continuation = std::function<void()>;
     using Log = std::function<void(const std::string&)>;
     // Shows the prompt: newer version, own version, download address, continuation.

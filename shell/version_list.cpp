@@ -19,6 +19,11 @@ unsigned long long partValue(std::string_view p) {
     return v;
 }
 
+// Dotted decimal numbers: anything else in the field (a NUL, an escape) is no version.
+bool versionLike(std::string_view v) {
+    return !v.empty() && v.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -52,7 +57,7 @@ std::vector<VersionEntry> entriesFor(std::string_view list, std::string_view pla
             if (j > i) fields.push_back(line.substr(i, j - i));
             i = j;
         }
-        if (fields.size() < 3 || fields[0] != platformName) continue;
+        if (fields.size() < 3 || fields[0] != platformName || !versionLike(fields[1])) continue;
         out.push_back({std::string(fields[1]), std::string(fields[2])});
     }
     return out;

@@ -21,6 +21,7 @@ struct Fetch {
     std::string method;
     std::string variables; // form-encoded; "-" when none were given
     loaderii::FetchHandlers handlers;
+    loaderii::FetchLimits limits;
     bool open = true;
 };
 using FetchPtr = std::shared_ptr<Fetch>;
@@ -91,6 +92,7 @@ public:
         current_->method = method;
         current_->variables = variables ? variables->toString() : "-";
         current_->handlers = std::move(handlers);
+        current_->limits = limits();
         net_->fetches.push_back(current_);
     }
     void close() override {

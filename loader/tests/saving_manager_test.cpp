@@ -2,7 +2,9 @@
 #include "loader/LoaderSavingManager.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/store/key_value_store.h"
 #include "runtime/util/byte_array.h"
+#include "runtime/util/md5.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,11 @@ namespace {
 
 rt::BytesPtr bytesOf(std::string_view s) {
     return std::make_shared<rt::ByteArray>(s);
+}
+
+// The MD5 name content-named files carry.
+std::string nameOf(std::string_view content) {
+    return rt::md5Hex(content).substr(8, 8);
 }
 
 class SavingManager : public ::testing::Test {
@@ -78,28 +85,53 @@ TEST(SavingManagerRules, FileKeys) {
 }
 
 TEST_F(SavingManager, CopyUnderAnOlderNameIsForgottenAndTheNewOneStored) {
+    const std::string a = nameOf("old"), b = nameOf("new");
     auto index = std::make_shared<rt::ValueMap>();
-    index->set("res-a-png", "aaaaaaaa");
+    index->set("res-a-png", a);
     index->set("version", 4);
     backend->getLocal("res-a-png", "/")->setData("data", bytesOf("old"));
     startWithIndex(index);
     EXPECT_EQ(LoaderSavingManager::updateVersion(), 4);
 
-    auto hit = LoaderSavingManager::loadCachedFile("http://h/res/a.png?x", "aaaaaaaa");
+    auto hit = LoaderSavingManager::loadCachedFile("http://h/res/a.png?x", a);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->toString(), "old");
 
-    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", "bbbbbbbb"), nullptr);
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", b), nullptr);
     EXPECT_FALSE(LoaderSavingManager::checkIsCached("http://h/res/a.png"));
 
-    LoaderSavingManager::cacheFile("http://h/res/a.png", bytesOf("new"), "bbbbbbbb");
+    LoaderSavingManager::cacheFile("http://h/res/a.png", bytesOf("new"), b);
     // Answered from memory before it is written.
-    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", "bbbbbbbb")->toString(), "new");
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", b)->toString(), "new");
     LoaderSavingManager::saveFilesToLocal();
     runFrames(2);
     EXPECT_FALSE(LoaderSavingManager::saving());
-    EXPECT_EQ(LoaderSavingManager::index()->get("res-a-png").toString(), "bbbbbbbb");
+    EXPECT_EQ(LoaderSavingManager::index()->get("res-a-png").toString(), b);
     EXPECT_EQ(backend->find("res-a-png")->data("data").bytes()->toString(), "new");
+}
+
+TEST_F(SavingManager, ACopyThatNoLongerMatchesItsMd5NameIsRemovedAndFetchedAgain) {
+    const std::string body = "the stored file";
+    const std::string m = nameOf(body);
+    std::string flipped = body;
+    flipped[3] ^= 0x01;
+    auto index = std::make_shared<rt::ValueMap>();
+    index->set("res-a_" + m + "-png", m);
+    index->set("res-plain-png", "5tarn");
+    backend->getLocal("res-a_" + m + "-png", "/")->setData("data", bytesOf(flipped));
+    backend->getLocal("res-plain-png", "/")->setData("data", bytesOf("no name to check"));
+    startWithIndex(index);
+
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a_" + m + ".png", m), nullptr);
+    EXPECT_FALSE(LoaderSavingManager::checkIsCached("http://h/res/a_" + m + ".png"));
+    EXPECT_TRUE(backend->find("res-a_" + m + "-png")->data("data").isNullish());
+    ASSERT_TRUE(LoaderSavingManager::loadCachedFile("http://h/res/plain.png", "5tarn"));
+
+    // A fetched file that does not match its name is not kept either; the right one is.
+    LoaderSavingManager::cacheFile("http://h/res/a_" + m + ".png", bytesOf(flipped), m);
+    EXPECT_EQ(LoaderSavingManager::pendingCount(), 0u);
+    LoaderSavingManager::cacheFile("http://h/res/a_" + m + ".png", bytesOf(body), m);
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a_" + m + ".png", m)->toString(), body);
 }
 
 TEST_F(SavingManager, StoredCopiesAreNotReplacedAndEmptyFilesNotTaken) {
@@ -318,6 +350,53 @@ TEST(SavingManagerOnDisk, FilesSurviveARestartInTheRuntimeStores) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->toString(), "stored bytes");
     EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", "m2"), nullptr);
+
+    LoaderSavingManager::resetForTests();
+    loop.reset();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SavingManagerOnDisk, AnotherProcessesEntriesAreKeptAndForgottenOnesStayForgotten) {
+    auto dir = std::filesystem::temp_directory_path() / ("vorna-store2-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    rt::AppDirectories::instance().setStorage(dir);
+    auto& loop = rt::EventLoop::instance();
+    loop.useVirtualClock(true);
+    loop.reset();
+    loader::KeyValueBackend::setCurrent(nullptr); // the runtime's stores
+    LoaderSavingManager::resetForTests();
+    const auto indexFile = dir / "#kvstore" / "5tarn" / "files.kv";
+    {
+        // Both processes start from one stored index.
+        rt::KeyValueStore first("5tarn/files", "/", indexFile);
+        auto index = std::make_shared<rt::ValueMap>();
+        index->set("stale-png", "m-old");
+        first.data()->set("data", index);
+        first.flush();
+    }
+    LoaderSavingManager::setup();
+    ASSERT_TRUE(LoaderSavingManager::cacheAble());
+    {
+        // The other process stores 150 files of its own meanwhile.
+        rt::KeyValueStore other("5tarn/files", "/", indexFile);
+        auto index = other.data()->get("data").mapValue();
+        for (int i = 0; i < 150; ++i)
+            index->set("other-" + std::to_string(i) + "-png", "m");
+        other.flush();
+    }
+    EXPECT_EQ(LoaderSavingManager::loadCachedFile("stale.png", "m-new"), nullptr); // forgotten here
+    LoaderSavingManager::cacheFile("http://h/ours.png", bytesOf("ours"), "m1");
+    LoaderSavingManager::saveFilesToLocal();
+    loop.advance(200);
+    EXPECT_FALSE(LoaderSavingManager::saving());
+
+    rt::KeyValueStore reread("5tarn/files", "/", indexFile);
+    auto stored = reread.data()->get("data").mapValue();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->has("ours-png"));
+    EXPECT_TRUE(stored->has("other-0-png"));
+    EXPECT_TRUE(stored->has("other-149-png"));
+    EXPECT_FALSE(stored->has("stale-png"));
 
     LoaderSavingManager::resetForTests();
     loop.reset();

@@ -101,6 +101,36 @@ TEST_F(ByteLoader, VersionEntrySizeTest) {
     EXPECT_EQ(log.back(), "any:tiny");
 }
 
+TEST_F(ByteLoader, FetchesAreBoundedByTheVersionTableAndOnlyTheHookOpensLocalFiles) {
+    using ui::ComponentSetting;
+    ComponentSetting::md5Dic[ComponentSetting::versionKey("big.bin")] =
+        std::make_shared<ui::FileVo>("m1", 10000);
+    BaseLoaderII::vuskHook = rt::Value::function("map", [](rt::Args a) -> rt::Value {
+        std::string s = a[0].toString();
+        return s.ends_with("cached.png") ? rt::Value("app-storage:/harita/cached.png") : rt::Value(s);
+    });
+    queue().load("http://cdn.test/resource/big.bin", LoaderInfo::BYTE_LOADER, 8, rt::Value());
+    queue().load("other.bin", LoaderInfo::BYTE_LOADER, 8, rt::Value());
+    queue().load("cached.png", LoaderInfo::BYTE_LOADER, 8, rt::Value());
+    queue().load("app-storage://vorna-shell.log", LoaderInfo::BYTE_LOADER, 8, rt::Value());
+    struct Case {
+        std::string url;
+        size_t maxBytes;
+        bool networkOnly;
+    } cases[] = {
+        {"http://cdn.test/resource/big_m1.bin", 13000, true},
+        {site("other.bin"), rt::HttpRequest::DEFAULT_MAX_BODY_BYTES, true},
+        {"app-storage:/harita/cached.png", rt::HttpRequest::DEFAULT_MAX_BODY_BYTES, false},
+        {"app-storage://vorna-shell.log", rt::HttpRequest::DEFAULT_MAX_BODY_BYTES, true},
+    };
+    for (auto& c : cases) {
+        auto f = net->find(c.url);
+        ASSERT_TRUE(f) << c.url;
+        EXPECT_EQ(f->limits.maxBytes, c.maxBytes) << c.url;
+        EXPECT_EQ(f->limits.networkOnly, c.networkOnly) << c.url;
+    }
+}
+
 TEST_F(ByteLoader, AFailureReportAfterTheFinalOneDoesNothing) {
     Log log;
     queue().load("gone.bin", LoaderInfo::BYTE_LOADER, 8, recorder(log, "done"));

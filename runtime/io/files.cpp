@@ -2,12 +2,14 @@
 
 #include "runtime/core/error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,6 +330,40 @@ ByteArray readNativeFile(const fs::path& p, std::size_t maxBytes) {
     }
     ::close(fd);
     return ByteArray(std::move(out));
+}
+
+namespace {
+// The writer's process id in "<name>.tmp<pid>-<n>", or 0 when the name is not of that form.
+pid_t temporaryFileOwner(const std::string& name) {
+    size_t at = name.rfind(".tmp");
+    if (at == std::string::npos) return 0;
+    std::string_view rest = std::string_view(name).substr(at + 4);
+    size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 || dash + 1 == rest.size()) return 0;
+    auto digits = [](std::string_view d) {
+        return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return 0;
+    return pid_t(std::stol(std::string(rest.substr(0, dash))));
+}
+
+bool processAlive(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+} // namespace
+
+std::size_t removeStaleTemporaryFiles(const fs::path& dir) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        pid_t owner = temporaryFileOwner(it->path().filename().string());
+        if (owner <= 0 || owner == ::getpid() || processAlive(owner)) continue;
+        std::error_code rm;
+        if (fs::remove(it->path(), rm)) ++removed;
+    }
+    return removed;
 }
 
 void writeNativeFileAtomic(const fs::path& p, std::span<const std::uint8_t> bytes) {

@@ -108,5 +108,8 @@ private:
 // Whole-file helpers on native paths, used by the services themselves.
 ByteArray readNativeFile(const std::filesystem::path& path, std::size_t maxBytes = SIZE_MAX);
 void writeNativeFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// Removes, anywhere below dir, the temporary files that writeNativeFileAtomic left when
+// its process died mid-write (those of living processes stay). Returns how many went.
+std::size_t removeStaleTemporaryFiles(const std::filesystem::path& dir);
 
 } // namespace rt

@@ -224,7 +224,7 @@ void* mapFromMemory(const Bytes& so, bool global, std::string& error) {
 void CodeLoader::runModule(std::uint64_t generation, std::span<const std::uint8_t> bytes,
                            LoadContext& context) {
     ContainerError why = ContainerError::None;
-    auto image = openContainer(bytes, why);
+    auto image = openContainer(bytes, why, context.moduleName);
     if (!image) {
         fail(generation, std::string("code module refused: ") + describe(why));
         return;

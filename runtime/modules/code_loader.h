@@ -36,6 +36,8 @@ struct LoadContext {
     bool allowCodeImport = true;
     // The start parameters, readable by the content as its loader information's parameters.
     ValueMap parameters;
+    // The name the module is loaded as; when set, the module must be signed for it.
+    std::string moduleName;
 
     // A new child of the shared space.
     static LoadContext childOfShared(bool allowCodeImport = true);

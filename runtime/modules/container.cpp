@@ -33,6 +33,8 @@ const char* describe(ContainerError e) {
         return "corrupt payload";
     case ContainerError::NotSharedObject:
         return "payload is not a shared object";
+    case ContainerError::WrongName:
+        return "signed for another module name";
     }
     return "unknown";
 }
@@ -70,8 +72,10 @@ Bytes signEd25519(std::span<const std::uint8_t> message, std::string_view privat
     return sig;
 }
 
-Bytes packContainer(std::span<const std::uint8_t> sharedObject, std::string_view privateKeyPem) {
+Bytes packContainer(std::span<const std::uint8_t> sharedObject, std::string_view privateKeyPem,
+                    std::string_view moduleName) {
     if (sharedObject.size() > kMaxModuleSize) throw RangeError("shared object too large for a module");
+    if (moduleName.size() > kMaxModuleNameLength) throw RangeError("module name too long");
     Bytes out(kContainerMagic, kContainerMagic + 3);
     out.push_back(kContainerVersion);
     auto n = std::uint32_t(sharedObject.size());
@@ -79,6 +83,8 @@ Bytes packContainer(std::span<const std::uint8_t> sharedObject, std::string_view
         out.push_back(std::uint8_t(n >> (8 * i)));
     Bytes z = zlibCompress(sharedObject, 9);
     out.insert(out.end(), z.begin(), z.end());
+    out.insert(out.end(), moduleName.begin(), moduleName.end());
+    out.push_back(std::uint8_t(moduleName.size()));
     Bytes sig = signEd25519(out, privateKeyPem);
     out.insert(out.end(), sig.begin(), sig.end());
     return out;
@@ -88,14 +94,20 @@ ContainerError checkContainerHeader(std::span<const std::uint8_t> c) {
     if (c.size() < 3) return ContainerError::Truncated;
     if (!startsWithMagic(c)) return ContainerError::BadMagic;
     if (c.size() < kContainerHeaderSize + 1 + kSignatureSize) return ContainerError::Truncated;
-    if (c[3] != kContainerVersion) return ContainerError::BadVersion;
+    if (c[3] != kContainerVersion && c[3] != kUnnamedContainerVersion) return ContainerError::BadVersion;
     if (readLe32(c.data() + 4) > kMaxModuleSize) return ContainerError::TooLarge;
     return ContainerError::None;
 }
 
-std::optional<ModuleImage> openContainer(std::span<const std::uint8_t> c, ContainerError& error) {
+std::optional<ModuleImage> openContainer(std::span<const std::uint8_t> c, ContainerError& error,
+                                         std::string_view expectedName) {
     error = checkContainerHeader(c);
     if (error != ContainerError::None) return std::nullopt;
+    const bool named = c[3] == kContainerVersion;
+    if (!named && !expectedName.empty()) {
+        error = ContainerError::WrongName;
+        return std::nullopt;
+    }
     auto& trust = ModuleTrust::instance();
     if (trust.size() == 0) {
         error = ContainerError::NoTrustedKey;
@@ -107,11 +119,26 @@ std::optional<ModuleImage> openContainer(std::span<const std::uint8_t> c, Contai
         error = ContainerError::BadSignature;
         return std::nullopt;
     }
-    std::size_t declared = readLe32(c.data() + 4);
     ModuleImage image;
+    std::size_t streamEnd = signedLen;
+    if (named) {
+        std::size_t nameLength = c[signedLen - 1];
+        // The name and its length byte come after at least one byte of stream.
+        if (signedLen < kContainerHeaderSize + 2 + nameLength) {
+            error = ContainerError::Truncated;
+            return std::nullopt;
+        }
+        streamEnd = signedLen - 1 - nameLength;
+        image.name.assign(reinterpret_cast<const char*>(c.data() + streamEnd), nameLength);
+        if (!expectedName.empty() && image.name != expectedName) {
+            error = ContainerError::WrongName;
+            return std::nullopt;
+        }
+    }
+    std::size_t declared = readLe32(c.data() + 4);
     try {
         image.sharedObject =
-            zlibInflate(c.subspan(kContainerHeaderSize, signedLen - kContainerHeaderSize), declared);
+            zlibInflate(c.subspan(kContainerHeaderSize, streamEnd - kContainerHeaderSize), declared);
     } catch (const Error&) {
         error = ContainerError::BadPayload;
         return std::nullopt;
@@ -126,6 +153,14 @@ std::optional<ModuleImage> openContainer(std::span<const std::uint8_t> c, Contai
         return std::nullopt;
     }
     return image;
+}
+
+std::string moduleNameOfFile(std::string_view fileName) {
+    if (auto slash = fileName.find_last_of('/'); slash != std::string_view::npos)
+        fileName.remove_prefix(slash + 1);
+    if (auto dot = fileName.rfind('.'); dot != std::string_view::npos && dot > 0)
+        fileName = fileName.substr(0, dot);
+    return std::string(fileName);
 }
 
 // --- Scrambled form -------------------------------------------------------------------

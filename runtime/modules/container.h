@@ -3,12 +3,14 @@
 //
 // Container (all offsets in bytes, n = total length):
 //   0..2     'C' 'W' 'S'                       signature of a compressed code module
-//   3        version, kContainerVersion (1)
+//   3        version, kContainerVersion (2)
 //   4..7     uint32 little-endian: length of the shared object once inflated
-//   8..n-65  zlib stream (RFC 1950) of the shared object
+//   8..      zlib stream (RFC 1950) of the shared object
+//   then     the module's name, L bytes of UTF-8 (the name it must be loaded as)
+//   n-65     L, one byte
 //   n-64..   Ed25519 signature (RFC 8032, pure) over bytes 0..n-65
-// The smallest container is therefore 8 + 1 + 64 bytes; real ones are larger, since an
-// empty zlib stream alone takes 8 bytes.
+// The name is signed, so a module signed by a trusted key cannot run as another module.
+// Version 1 has neither name nor L; it opens only where no name is checked.
 //
 // Module files carry the extension ".vmod" (packed resources: ".bvmod").
 #include <cstddef>
@@ -24,7 +26,9 @@ namespace rt {
 using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::uint8_t kContainerMagic[3] = {'C', 'W', 'S'};
-inline constexpr std::uint8_t kContainerVersion = 1;
+inline constexpr std::uint8_t kContainerVersion = 2;
+inline constexpr std::uint8_t kUnnamedContainerVersion = 1;
+inline constexpr std::size_t kMaxModuleNameLength = 255;
 inline constexpr std::size_t kContainerHeaderSize = 8;
 inline constexpr std::size_t kSignatureSize = 64;
 // No module is anywhere near this; a claim above it is refused before inflating.
@@ -42,28 +46,36 @@ enum class ContainerError {
     BadSignature,    // no trusted key verifies the signature
     BadPayload,      // the zlib stream is corrupt or does not inflate to the declared size
     NotSharedObject, // inflated bytes are not an ELF shared object
+    WrongName,       // signed for another module name, or for none where one is checked
 };
 const char* describe(ContainerError e);
 
 // A parsed, verified, inflated container.
 struct ModuleImage {
     Bytes sharedObject;
+    std::string name; // the signed name; empty for version 1
 };
 
 // A detached Ed25519 signature with a PEM private key. Throws rt::Error when the key cannot
 // be read or is not Ed25519.
 Bytes signEd25519(std::span<const std::uint8_t> message, std::string_view privateKeyPem);
 
-// Builds a container from a shared object, signing with a PEM private key (Ed25519).
-// Throws rt::Error when the key cannot be read or is not Ed25519.
-Bytes packContainer(std::span<const std::uint8_t> sharedObject, std::string_view privateKeyPem);
+// Builds a container from a shared object and the name it is to be loaded as, signing with
+// a PEM private key (Ed25519). Throws rt::Error when the key cannot be read or is not
+// Ed25519, RangeError for a name longer than kMaxModuleNameLength.
+Bytes packContainer(std::span<const std::uint8_t> sharedObject, std::string_view privateKeyPem,
+                    std::string_view moduleName);
 
 // Checks the header alone, without keys or inflation (the cheap tests, in order).
 ContainerError checkContainerHeader(std::span<const std::uint8_t> container);
 
-// Verifies against the trusted keys of ModuleTrust, then inflates. On refusal returns
-// nullopt and sets `error`.
-std::optional<ModuleImage> openContainer(std::span<const std::uint8_t> container, ContainerError& error);
+// Verifies against the trusted keys of ModuleTrust, then inflates. With a non-empty
+// `expectedName` the signed name must equal it. On refusal returns nullopt and sets `error`.
+std::optional<ModuleImage> openContainer(std::span<const std::uint8_t> container, ContainerError& error,
+                                         std::string_view expectedName = {});
+
+// The name a module file is loaded as: its file name without directory and extension.
+std::string moduleNameOfFile(std::string_view fileName);
 
 // --- Stored forms ---------------------------------------------------------------------
 

@@ -17,7 +17,7 @@ namespace rt {
 namespace {
 
 constexpr size_t kMaxPooledHandles = 32;
-constexpr curl_off_t kMaxBodyBytes = 1024LL * 1024 * 1024;
+constexpr size_t kMaxReserveBytes = size_t(64) << 20;
 
 std::string lowerAscii(std::string_view s) {
     std::string o(s);
@@ -106,6 +106,7 @@ struct HttpLoader::Transfer {
     bool headersDone = false;
     bool headersReported = false;
     std::vector<uint8_t> body;
+    size_t maxBody = HttpRequest::DEFAULT_MAX_BODY_BYTES;
     size_t reportedBytes = 0;
     bool progressSent = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -230,10 +231,13 @@ size_t HttpClientEngine::onHeader(char* data, size_t size, size_t n, void* userp
 size_t HttpClientEngine::onBody(char* data, size_t size, size_t n, void* userp) {
     auto* t = static_cast<HttpLoader::Transfer*>(userp);
     size_t len = size * n;
+    // Counted after decoding: a small compressed body may unpack to gigabytes. Taking
+    // less than offered makes curl fail the transfer.
+    if (len > t->maxBody - t->body.size()) return 0;
     if (t->body.empty()) {
         curl_off_t cl = -1;
         curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &cl);
-        if (cl > 0) t->body.reserve(size_t(std::min<curl_off_t>(cl, 64 << 20)));
+        if (cl > 0) t->body.reserve(std::min({size_t(cl), t->maxBody, kMaxReserveBytes}));
     }
     t->body.insert(t->body.end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + len);
     return len;
@@ -260,7 +264,6 @@ void HttpClientEngine::start(const std::shared_ptr<HttpLoader::Transfer>& t, con
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, kMaxBodyBytes);
         curl_easy_setopt(e, CURLOPT_USERAGENT, "vorna/1.0");
         curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 64L * 1024);
         // TLS peers are verified (curl's default, stated so nobody turns it off by accident).
@@ -270,6 +273,13 @@ void HttpClientEngine::start(const std::shared_ptr<HttpLoader::Transfer>& t, con
     t->easy = e;
     t->url = url;
     t->follow = req.followRedirects;
+    t->maxBody = req.maxBodyBytes;
+    // A declared length over the limit fails before any of the body is read.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                     curl_off_t(std::min<size_t>(req.maxBodyBytes, size_t(INT64_MAX))));
+    // Under one byte a second for the whole stall time: nothing is arriving.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, httpSettings().stallSeconds));
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
@@ -437,6 +447,11 @@ void HttpClientEngine::afterAction() {
     }
 }
 
+HttpSettings& httpSettings() {
+    static HttpSettings settings;
+    return settings;
+}
+
 HttpStats httpStats() {
     return HttpClientEngine::instance().stats();
 }
@@ -479,7 +494,7 @@ void HttpLoader::load(HttpRequestPtr request) {
     transfer_ = t;
     const std::string& url = request->url;
 
-    if (FileRef::isLocalAddress(url)) {
+    if (FileRef::isLocalAddress(url) && !request->networkOnly) {
         EventLoop::instance().post([this, t, url] {
             if (t->cancelled) return;
             loadLocal(url);

@@ -8,8 +8,11 @@
 //   no connection, a reset or a body cut short:
 //                     open, [httpResponseStatus when headers came], httpStatus (0 when no
 //                     headers came), ioError
-//   scheme other than http, https, app-storage, app; a local path that leaves its
-//   directory:        securityError (#2048)
+//   scheme other than http, https, app-storage, app (only http and https for a
+//   networkOnly request); a local path that leaves its directory:
+//                     securityError (#2048)
+//   a body larger than the request's maxBodyBytes, after decoding; no byte for the
+//   stall time-out:   as a body cut short (ioError)
 //   app-storage:/x and app:/x: open, progress, complete; a missing file: open,
 //                     httpStatus 0, ioError
 // close() in flight stops the transfer; no event follows.
@@ -58,6 +61,12 @@ public:
     bool bypassCache = false;
     // When false a redirect is delivered as it is (the status and its Location header).
     bool followRedirects = true;
+    // For addresses that came from the network: local addresses (app-storage:, app:)
+    // are refused like any other scheme that is not http or https.
+    bool networkOnly = false;
+    // The most body bytes taken, counted after content decoding; a larger body fails.
+    static constexpr size_t DEFAULT_MAX_BODY_BYTES = size_t(256) << 20;
+    size_t maxBodyBytes = DEFAULT_MAX_BODY_BYTES;
 
     void addRequestHeader(const std::string& name, const std::string& value) {
         requestHeaders.push_back({name, value});
@@ -111,6 +120,14 @@ private:
     std::vector<HttpHeader> responseHeaders_;
 };
 using HttpLoaderPtr = std::shared_ptr<HttpLoader>;
+
+// Settings of the engine, read when a request starts.
+struct HttpSettings {
+    // A transfer that receives no byte for this long fails (a server that stops
+    // sending would otherwise hold its connection for ever).
+    long stallSeconds = 30;
+};
+HttpSettings& httpSettings();
 
 // Counters of the engine, for tests and diagnostics.
 struct HttpStats {

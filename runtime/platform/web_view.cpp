@@ -2,6 +2,8 @@
 
 #include "runtime/loop/event_loop.h"
 
+#include <cctype>
+
 namespace rt {
 
 Value WebView::viewPortValue() const {
@@ -18,8 +20,28 @@ void WebView::setViewPortValue(Value v) {
                           v.get("height").toNumber()));
 }
 
+bool navigableAddress(std::string_view url) {
+    if (url == "about:blank") return true;
+    std::string head(url.substr(0, 8));
+    for (auto& c : head)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return head.starts_with("http://") || head.starts_with("https://");
+}
+
+namespace {
+// "scheme:" at the start: letters first, then letters, digits, "+", "-" or ".".
+bool hasScheme(std::string_view ref) {
+    size_t colon = ref.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(ref[0])))
+        return false;
+    for (char c : ref.substr(0, colon))
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+    return true;
+}
+} // namespace
+
 std::string resolveUrl(const std::string& base, const std::string& ref) {
-    if (ref.find("://") != std::string::npos) return ref;
+    if (hasScheme(ref)) return ref;
     auto schemeEnd = base.find("://");
     if (schemeEnd == std::string::npos) return ref;
     if (ref.starts_with("//")) return base.substr(0, schemeEnd + 1) + ref;
@@ -76,6 +98,7 @@ void HeadlessWebView::submitForm(const std::string& url, HttpVariablesPtr variab
 void HeadlessWebView::startHop(std::string url, HttpVariablesPtr post, int hop) {
     if (disposed_) return;
     if (hop >= kMaxHops) return fail(url, "too many redirects");
+    if (!navigableAddress(url)) return fail(url, "address not allowed");
     uint64_t gen = generation_;
     auto changing = std::make_shared<LocationChangeEvent>(Event::LOCATION_CHANGING, false, true, url);
     bool go = dispatchEvent(changing);
@@ -95,6 +118,8 @@ void HeadlessWebView::fetch(const std::string& url, HttpVariablesPtr post, int h
     loader_ = std::make_shared<HttpLoader>();
     auto req = std::make_shared<HttpRequest>(url);
     req->followRedirects = false;
+    req->networkOnly = true;
+    req->maxBodyBytes = MAX_PAGE_BYTES;
     if (post) {
         req->method = "POST";
         req->data = Value(post);

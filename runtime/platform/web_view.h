@@ -60,11 +60,13 @@ using WebViewFactory = std::function<WebViewPtr()>;
 
 // Loads pages over HTTP without rendering them and follows redirects itself, so every
 // hop is announced: "locationChanging" (cancellable) before it is requested and
-// "locationChange" when its answer came. At most 20 hops per navigation.
+// "locationChange" when its answer came. At most 20 hops per navigation; a page larger
+// than MAX_PAGE_BYTES fails.
 class HeadlessWebView : public WebView {
     VORNA_OBJECT(HeadlessWebView, WebView)
 public:
     static constexpr int kMaxHops = 20;
+    static constexpr size_t MAX_PAGE_BYTES = size_t(4) << 20;
     HeadlessWebView() = default;
     ~HeadlessWebView() override;
 
@@ -93,6 +95,11 @@ private:
     int hops_ = 0;
     uint64_t generation_ = 0; // a new navigation abandons the previous one
 };
+
+// Whether a web view may navigate to an address: http and https pages and about:blank.
+// Every other scheme, the runtime's local addresses among them, stays closed, whatever
+// a page or a redirect asks for.
+bool navigableAddress(std::string_view url);
 
 // Resolves a Location header against the address it came from.
 std::string resolveUrl(const std::string& base, const std::string& ref);

@@ -1,5 +1,6 @@
 #include "runtime/store/key_value_store.h"
 
+#include "runtime/io/file_lock.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/store/value_codec.h"
@@ -160,6 +161,28 @@ std::string KeyValueStore::flush(double minDiskSpace) {
         throw Error("Unable to flush KeyValueStore: " + e.message(), errnum::FlushFailed);
     }
     return FLUSHED;
+}
+
+std::string KeyValueStore::flushMerged(double minDiskSpace, const Merge& merge) {
+    fs::path lockFile = file_;
+    lockFile += ".lock";
+    auto lock = FileLock::acquire(lockFile, LOCK_TIMEOUT_MS);
+    MapPtr stored;
+    std::vector<uint8_t> onDisk;
+    std::error_code ec;
+    if (fs::exists(file_, ec)) {
+        try {
+            onDisk = readNativeFile(file_, 512u << 20).vector();
+            // Unchanged since this process wrote or read it: nothing to take.
+            if (onDisk != saved_) stored = decodeValue(onDisk).mapValue();
+        } catch (const Error&) {
+            // A damaged copy has nothing to give.
+        }
+    }
+    if (merge && stored) merge(stored);
+    // What is compared before writing is what the file holds now, whoever wrote it.
+    saved_ = std::move(onDisk);
+    return flush(minDiskSpace);
 }
 
 void KeyValueStore::answerPending() {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -68,6 +69,13 @@ public:
     Value dataValue() const { return Value(data_); }
 
     std::string flush(double minDiskSpace = 0);
+    // For a store that several processes write: under the store's lock file, `merge`
+    // sees what is stored now (none when nothing is) and may take from it into data(),
+    // then the store is flushed. The lock is waited for up to LOCK_TIMEOUT_MS; without
+    // it the merge and the flush still happen.
+    static constexpr int LOCK_TIMEOUT_MS = 2000;
+    using Merge = std::function<void(const MapPtr& stored)>;
+    std::string flushMerged(double minDiskSpace, const Merge& merge);
     // Empties the data and deletes the stored file.
     void clear();
     // Bytes the data takes when stored.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -90,6 +93,37 @@ TEST_F(Files, InstallationDirectoryIsReadOnly) {
     EXPECT_THROW(shipped.deleteFile(), rt::SecurityError);
     EXPECT_THROW(shipped.moveTo(rt::FileRef::storage("p1.dat")), rt::SecurityError);
     EXPECT_EQ(shipped.readText(), "bundle");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Files, StaleTemporaryFilesOfDeadWritersGoAtStart) {
+    pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const fs::path dir = root / "storage" / "#kvstore" / "5tarn";
+    fs::create_directories(dir);
+    auto make = [&](const std::string& name) {
+        std::ofstream(dir / name) << "x";
+        return dir / name;
+    };
+    const std::string d = std::to_string(dead);
+    fs::path stale = make("files.kv.tmp" + d + "-123456");
+    fs::path staleTop = root / "storage" / ("vorna-shell.log.tmp" + d + "-7");
+    std::ofstream(staleTop) << "x";
+    fs::path ours = make("a.kv.tmp" + std::to_string(::getpid()) + "-5");
+    fs::path living = make("b.kv.tmp1-9"); // pid 1 is always there
+    fs::path unlike = make("notes.tmp" + d);
+    fs::path kept = make("files.kv");
+
+    EXPECT_EQ(rt::removeStaleTemporaryFiles(root / "storage"), 2u);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(staleTop));
+    for (auto& p : {ours, living, unlike, kept})
+        EXPECT_TRUE(fs::exists(p)) << p;
 }
 
 } // namespace

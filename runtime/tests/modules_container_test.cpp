@@ -59,9 +59,9 @@ protected:
 };
 
 TEST_F(ModulesContainer, PackedModuleOpensToTheSameBytes) {
-    Bytes c = rt::packContainer(so, keys.privatePem);
+    Bytes c = rt::packContainer(so, keys.privatePem, "hello");
     ASSERT_GT(c.size(), 8u + 64u);
-    EXPECT_EQ(Bytes(c.begin(), c.begin() + 4), (Bytes{'C', 'W', 'S', 1}));
+    EXPECT_EQ(Bytes(c.begin(), c.begin() + 4), (Bytes{'C', 'W', 'S', 2}));
     EXPECT_EQ(c[4] | c[5] << 8 | c[6] << 16 | c[7] << 24, 5000);
     ContainerError e;
     auto img = rt::openContainer(c, e);
@@ -70,7 +70,7 @@ TEST_F(ModulesContainer, PackedModuleOpensToTheSameBytes) {
 }
 
 TEST_F(ModulesContainer, DamagedOrForeignContainersAreRefused) {
-    const Bytes good = rt::packContainer(so, keys.privatePem);
+    const Bytes good = rt::packContainer(so, keys.privatePem, "hello");
     const std::size_t n = good.size();
     struct Case {
         const char* what;
@@ -79,7 +79,7 @@ TEST_F(ModulesContainer, DamagedOrForeignContainersAreRefused) {
     };
     const Case cases[] = {
         {"magic", [](Bytes& c) { c[0] ^= 1; }, ContainerError::BadMagic},
-        {"version", [](Bytes& c) { c[3] = 2; }, ContainerError::BadVersion},
+        {"version", [](Bytes& c) { c[3] = 3; }, ContainerError::BadVersion},
         {"declared length", [](Bytes& c) { c[4] ^= 1; }, ContainerError::BadSignature},
         {"huge declared length", [](Bytes& c) { c[7] = 0x7f; }, ContainerError::TooLarge},
         {"stream byte", [n](Bytes& c) { c[n / 2] ^= 0x20; }, ContainerError::BadSignature},
@@ -97,9 +97,40 @@ TEST_F(ModulesContainer, DamagedOrForeignContainersAreRefused) {
     }
 }
 
+TEST_F(ModulesContainer, TheSignedNameMustBeTheNameItIsLoadedAs) {
+    const Bytes named = rt::packContainer(so, keys.privatePem, "AndroidPerformance");
+    const Bytes unnamed = signedRaw(1, 5000, rt::zlibCompress(so), keys.privatePem);
+    Bytes renamed = named; // "AndroidPerformance" -> "AndroidPerformancf"
+    renamed[renamed.size() - 64 - 2] ^= 0x03;
+    struct Case {
+        const char* what;
+        const Bytes& container;
+        const char* loadedAs;
+        ContainerError expected;
+    } cases[] = {
+        {"its own name", named, "AndroidPerformance", ContainerError::None},
+        {"no name checked", named, "", ContainerError::None},
+        {"another name", named, "Loading-air", ContainerError::WrongName},
+        {"a name with a changed letter", renamed, "AndroidPerformancf", ContainerError::BadSignature},
+        {"old version, no name checked", unnamed, "", ContainerError::None},
+        {"old version where the name counts", unnamed, "Loading-air", ContainerError::WrongName},
+    };
+    for (const auto& c : cases) {
+        ContainerError e = ContainerError::None;
+        auto img = rt::openContainer(c.container, e, c.loadedAs);
+        EXPECT_EQ(e, c.expected) << c.what;
+        if (img) {
+            EXPECT_EQ(img->sharedObject, so) << c.what;
+        }
+    }
+    EXPECT_THROW(rt::packContainer(so, keys.privatePem, std::string(256, 'n')), rt::RangeError);
+    EXPECT_EQ(rt::moduleNameOfFile("Loading-air.vmod"), "Loading-air");
+    EXPECT_EQ(rt::moduleNameOfFile("/x/y/onbellek/pack.bvmod"), "pack");
+}
+
 TEST_F(ModulesContainer, TrustDecidesWhoMaySign) {
     auto other = modtest::makeKeyPair();
-    Bytes foreign = rt::packContainer(so, other.privatePem);
+    Bytes foreign = rt::packContainer(so, other.privatePem, "hello");
     EXPECT_EQ(open(foreign), ContainerError::BadSignature);
 
     // A folder of keys: every PEM public key in it counts, anything else is logged and skipped.
@@ -136,7 +167,7 @@ TEST_F(ModulesContainer, SignedButMalformedPayloadIsRefused) {
 TEST_F(ModulesContainer, KeysThatAreNotEd25519AreRejected) {
     EXPECT_THROW(rt::ModuleTrust::instance().addTrustedKeyPem("not a key"), rt::IOError);
     EXPECT_THROW(rt::ModuleTrust::instance().addTrustedKeyPem(keys.privatePem), rt::IOError);
-    EXPECT_THROW(rt::packContainer(so, keys.publicPem), rt::Error);
+    EXPECT_THROW(rt::packContainer(so, keys.publicPem, "hello"), rt::Error);
     EXPECT_THROW(rt::ModuleTrust::instance().addTrustedKeyFile("/nonexistent/key.pem"), rt::IOError);
     EXPECT_EQ(rt::ModuleTrust::instance().addTrustedKeyFolder("/nonexistent"), 0u);
 }
@@ -144,7 +175,7 @@ TEST_F(ModulesContainer, KeysThatAreNotEd25519AreRejected) {
 TEST_F(ModulesContainer, ScrambledFormReadsBackForEverySize) {
     // Stream lengths below, at and above the 64-byte stretch.
     for (std::size_t soSize : {64u, 100u, 300u, 5000u}) {
-        Bytes c = rt::packContainer(fakeSharedObject(soSize), keys.privatePem);
+        Bytes c = rt::packContainer(fakeSharedObject(soSize), keys.privatePem, "hello");
         Bytes s = rt::scrambleContainer(c);
         ASSERT_EQ(s.size(), c.size());
         EXPECT_NE(Bytes(s.begin(), s.begin() + 3), (Bytes{'C', 'W', 'S'})) << soSize;
@@ -154,7 +185,7 @@ TEST_F(ModulesContainer, ScrambledFormReadsBackForEverySize) {
         EXPECT_EQ(rt::readModuleBytes(c), c);
     }
     // The documented layout, on a container whose stream is longer than 64 bytes.
-    Bytes c = rt::packContainer(so, keys.privatePem);
+    Bytes c = rt::packContainer(so, keys.privatePem, "hello");
     Bytes s = rt::scrambleContainer(c);
     const std::size_t n = c.size();
     EXPECT_TRUE(std::equal(c.begin() + 8, c.begin() + 72, s.begin()));
@@ -167,7 +198,7 @@ TEST_F(ModulesContainer, ScrambledFormReadsBackForEverySize) {
 }
 
 TEST_F(ModulesContainer, Md5HeaderFormReadsBack) {
-    Bytes c = rt::packContainer(so, keys.privatePem);
+    Bytes c = rt::packContainer(so, keys.privatePem, "hello");
     Bytes h = rt::addMd5Header(c);
     ASSERT_EQ(h.size(), c.size() + 37);
     const std::string name = rt::md5NameOf(c);

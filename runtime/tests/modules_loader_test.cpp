@@ -112,7 +112,7 @@ TEST_F(ModulesLoader, RefusedModulesNeverRun) {
     // The same shared object signed with a key nobody trusts.
     auto stranger = modtest::makeKeyPair();
     Bytes so = rt::zlibInflate(std::span(hello).subspan(8, hello.size() - 72));
-    Bytes foreign = rt::packContainer(so, stranger.privatePem);
+    Bytes foreign = rt::packContainer(so, stranger.privatePem, "hello");
 
     struct Case {
         const char* what;
@@ -141,6 +141,14 @@ TEST_F(ModulesLoader, RefusedModulesNeverRun) {
         EXPECT_FALSE(host.loader->content());
         EXPECT_EQ(helloRuns(), runsBefore);
     }
+    // Signed by a trusted key for "hello": it never runs under another module's name.
+    const int runsBefore = helloRuns();
+    Host renamed;
+    rt::LoadContext ctx = rt::LoadContext::childOfShared();
+    ctx.moduleName = "Loading-air";
+    renamed.load(hello, std::move(ctx));
+    EXPECT_EQ(renamed.ioText, "Error #2032: code module refused: signed for another module name");
+    EXPECT_EQ(helloRuns(), runsBefore);
 }
 
 TEST_F(ModulesLoader, SharedSpaceModulesLendTheirSymbolsToLaterModules) {

@@ -1,6 +1,7 @@
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/net/http.h"
+#include "runtime/util/zlib.h"
 #include "runtime/tests/support/http_test_server.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,40 @@ TEST_F(Http, LocalAddressesAndRefusedSchemes) {
               (Events{"open", "securityError #2048"}));
     EXPECT_EQ(run(*loader, std::make_shared<rt::HttpRequest>("file:///etc/passwd")),
               (Events{"securityError #2048"}));
+    // An address that came from the network never opens a local file.
+    auto fromNetwork = std::make_shared<rt::HttpRequest>("app-storage:/harita/a.txt");
+    fromNetwork->networkOnly = true;
+    EXPECT_EQ(run(*loader, fromNetwork), (Events{"securityError #2048"}));
     std::filesystem::remove_all(root);
+}
+
+TEST_F(Http, BodyLimitCountsDecodedBytesAndStalledTransfersFail) {
+    // 8 MiB of zeros pack into a few kilobytes: the limit must hold after decoding.
+    std::vector<uint8_t> zeros(size_t(8) << 20, 0);
+    auto packed = rt::zlibCompress(zeros, 9);
+    server.route("/bomb", ScriptedResponse{.headers = {{"Content-Encoding", "deflate"}},
+                                           .body = std::string(packed.begin(), packed.end())});
+    server.route("/declared", ScriptedResponse{.body = std::string(300000, 'x')});
+    server.route("/small", ScriptedResponse{.body = "fits"});
+    server.route("/stall", ScriptedResponse{.body = std::string(20, 'x'), .chunkBytes = 10, .chunkDelayMs = 2500});
+
+    auto loader = std::make_shared<rt::HttpLoader>();
+    watch(*loader);
+    auto limited = [&](const char* path, size_t limit) {
+        auto req = std::make_shared<rt::HttpRequest>(server.url(path));
+        req->maxBodyBytes = limit;
+        return req;
+    };
+    EXPECT_EQ(run(*loader, limited("/bomb", 1 << 20)).back(), "ioError #2032");
+    EXPECT_EQ(run(*loader, limited("/declared", 100000)).back(), "ioError #2032");
+    EXPECT_EQ(run(*loader, limited("/small", 4)).back(), "complete");
+    EXPECT_EQ(loader->data.toString(), "fits");
+    EXPECT_EQ(run(*loader, limited("/bomb", size_t(9) << 20)).back(), "complete");
+
+    rt::httpSettings().stallSeconds = 1;
+    EXPECT_EQ(run(*loader, std::make_shared<rt::HttpRequest>(server.url("/stall"))),
+              (Events{"open", "httpResponseStatus 200", "httpStatus 200", "ioError #2032"}));
+    rt::httpSettings().stallSeconds = 30;
 }
 
 TEST(HttpVariablesForm, DecodeAndEncode) {

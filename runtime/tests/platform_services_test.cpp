@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -252,6 +253,34 @@ TEST_F(WebViewTest, EveryRedirectHopIsAnnouncedAndTheGamePageCanBeCaught) {
     view->dispose();
     loop.runUntil([] { return false; }, 100);
     EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(WebViewTest, ARedirectToALocalAddressIsRefused) {
+    auto root = std::filesystem::temp_directory_path() / ("vorna-webview-" + std::to_string(::getpid()));
+    rt::AppDirectories::instance().setStorage(root / "storage");
+    rt::AppDirectories::instance().setInstall(root / "install");
+    std::filesystem::create_directories(root / "storage");
+    std::filesystem::create_directories(root / "install");
+    std::ofstream(root / "storage" / "vorna-shell.log") << "private log";
+    std::ofstream(root / "install" / "Loading-air.vmod") << "module bytes";
+    for (std::string target : {"app-storage://vorna-shell.log", "app-storage:/vorna-shell.log",
+                               "app:/Loading-air.vmod", "APP:/Loading-air.vmod", "file:///etc/passwd"}) {
+        SCOPED_TRACE(target);
+        server.route("/jump", ScriptedResponse{.status = 302, .headers = {{"Location", target}}});
+        auto view = rt::Platform::instance().createWebView();
+        auto headless = std::dynamic_pointer_cast<rt::HeadlessWebView>(view);
+        std::vector<std::string> seen;
+        std::string error;
+        view->addEventListener("locationChange",
+                               [&](rt::Event& e) { seen.push_back(static_cast<rt::LocationChangeEvent&>(e).location); });
+        view->addEventListener("error", [&](rt::Event& e) { error = static_cast<rt::ErrorEvent&>(e).text; });
+        view->loadURL(server.url("/jump"));
+        ASSERT_TRUE(loop.runUntil([&] { return !error.empty(); }));
+        EXPECT_EQ(seen, std::vector<std::string>{server.url("/jump")});
+        EXPECT_EQ(headless->pageText().find("private"), std::string::npos);
+        EXPECT_EQ(headless->pageText().find("module"), std::string::npos);
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(WebViewTest, UnreachablePageSendsAnError) {

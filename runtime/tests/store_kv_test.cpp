@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -139,6 +141,41 @@ TEST_F(KvStore, DamagedFileReadsAsEmptyAndIsReplaced) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(KvStore, TwoProcessesWritingOneStoreKeepEachOthersEntries) {
+    const fs::path file = root / "shared.kv";
+    fs::create_directories(root);
+    // Each writer adds its own keys one flush at a time and takes the other's on merge.
+    auto writer = [&](const std::string& prefix) {
+        rt::KeyValueStore store("shared", "/", file);
+        for (int i = 0; i < 150; ++i) {
+            store.data()->set(prefix + std::to_string(i), i);
+            store.flushMerged(0, [&](const rt::MapPtr& stored) {
+                for (const auto& [k, v] : stored->entries())
+                    if (!store.data()->has(k)) store.data()->set(k, v);
+            });
+        }
+    };
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        writer("b");
+        ::_exit(0);
+    }
+    writer("a");
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    rt::KeyValueStore reread("shared", "/", file);
+    EXPECT_EQ(reread.data()->size(), 300u);
+    for (const char* k : {"a0", "a149", "b0", "b149"})
+        EXPECT_TRUE(reread.data()->has(k)) << k;
+    size_t leftovers = 0;
+    for (auto& e : fs::directory_iterator(root))
+        leftovers += e.path().filename().string().find(".tmp") != std::string::npos;
+    EXPECT_EQ(leftovers, 0u);
 }
 
 TEST(ValueCodec, DeepCopySharesNothingAndKeepsSharingInside) {

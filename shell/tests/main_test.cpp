@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -235,4 +236,37 @@ TEST_F(ShellFixture, AModifiedInstalledModuleKeepsTheLoginPageClosed) {
     EXPECT_TRUE(logged("installed file check failed: Loading-air.vmod: bad signature"));
     EXPECT_FALSE(logged("opening login page"));
     EXPECT_EQ(main->web(), nullptr);
+}
+
+TEST_F(ShellFixture, ALongVersionListIsLoggedWithoutLayingOutTheHiddenStatusText) {
+    std::string list;
+    for (int i = 0; i < 2000; ++i)
+        list += "linux 0." + std::to_string(i) + " http://old\n";
+    site.route("/client/surum.txt", {.body = list});
+    startShell();
+    main->onInvoke();
+    ASSERT_TRUE(loop.runUntil([&] { return logged("opening login page"); }, 20000));
+    EXPECT_TRUE(logged("update check: this 1.0.0, server 0.1999 (linux)"));
+    const auto& kept = main->statusText()->lines();
+    ASSERT_EQ(kept.size(), shell::StatusText::MAX_LINES);
+    EXPECT_NE(kept.front().find("update check: this 1.0.0, server 0."), std::string::npos);
+    loop.advance(100);
+    EXPECT_EQ(main->status()->text(), "") << "hidden: nothing is laid out";
+
+    main->status()->setVisible(true);
+    loop.advance(100);
+    std::string shown = main->status()->text();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\r'), long(shell::StatusText::MAX_LINES));
+    EXPECT_NE(shown.find("opening login page"), std::string::npos);
+}
+
+TEST_F(ShellFixture, ATrustedModuleSignedForAnotherNameIsNotTheLoaderModule) {
+    fs::copy(fs::path(VORNA_BINARY_DIR) / "app/share/vorna/trusted-keys", install / "trusted-keys");
+    rt::ModuleTrust::instance().setInstallationDirectory(install.string());
+    fs::copy(fs::path(VORNA_BINARY_DIR) / "test-modules/hello.vmod", install / "Loading-air.vmod");
+    startShell();
+    main->onInvoke();
+    ASSERT_TRUE(loop.runUntil([&] { return logged("installed file check failed: "); }, 5000));
+    EXPECT_TRUE(logged("installed file check failed: Loading-air.vmod: signed for another module name"));
+    EXPECT_FALSE(logged("opening login page"));
 }

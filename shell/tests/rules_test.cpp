@@ -81,6 +81,10 @@ TEST(UpdateCheck, ListLines) {
     EXPECT_EQ(e[0].downloadAddress, "http://a");
     EXPECT_EQ(e[1].downloadAddress, "http://b"); // no carriage return
     EXPECT_TRUE(entriesFor("windows 9.0\n", "windows").empty());
+    // A version field with anything but digits and dots is no version.
+    using namespace std::string_literals;
+    for (std::string bad : {"linux 2.0\0 http://x"s, "linux 2.0\x1b[2J http://x"s, "linux v2 http://x"s})
+        EXPECT_TRUE(entriesFor(bad, "linux").empty()) << bad;
 }
 
 TEST(ErrorReports, LimitsAndDeduplication) {

@@ -2,6 +2,8 @@
 //
 //   modpack --key PRIVATE.pem --input lib.so --output name.vmod
 //           [--format plain|scrambled|md5header|md5header-scrambled] [--md5-name NAME]
+//           [--name MODULE]   (signed into the module; by default the output's file name
+//                              without its extension)
 //   modpack --read STORED --output CONTAINER   (undoes the header and the scramble)
 #include "runtime/core/error.h"
 #include "runtime/modules/container.h"
@@ -38,7 +40,7 @@ void writeFile(const std::string& path, const rt::Bytes& bytes) {
 int usage() {
     std::fprintf(stderr, "usage: modpack --key PRIVATE.pem --input LIB.so --output FILE.vmod\n"
                          "               [--format plain|scrambled|md5header|md5header-scrambled]"
-                         " [--md5-name NAME]\n"
+                         " [--md5-name NAME] [--name MODULE]\n"
                          "       modpack --read STORED --output CONTAINER\n");
     return 2;
 }
@@ -46,7 +48,7 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string key, input, output, format = "plain", md5Name, read;
+    std::string key, input, output, format = "plain", md5Name, read, name;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](std::string& v) {
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
         };
         bool ok = (a == "--key" && next(key)) || (a == "--input" && next(input)) ||
                   (a == "--output" && next(output)) || (a == "--format" && next(format)) ||
-                  (a == "--md5-name" && next(md5Name)) || (a == "--read" && next(read));
+                  (a == "--md5-name" && next(md5Name)) || (a == "--read" && next(read)) ||
+                  (a == "--name" && next(name));
         if (!ok) return usage();
     }
     try {
@@ -74,7 +77,9 @@ int main(int argc, char** argv) {
             format != "md5header-scrambled")
             return usage();
         rt::Bytes pem = readFile(key);
-        rt::Bytes container = rt::packContainer(readFile(input), std::string(pem.begin(), pem.end()));
+        if (name.empty()) name = rt::moduleNameOfFile(output);
+        rt::Bytes container =
+            rt::packContainer(readFile(input), std::string(pem.begin(), pem.end()), name);
         rt::Bytes body = format.ends_with("scrambled") ? rt::scrambleContainer(container) : container;
         if (format.starts_with("md5header"))
             body = md5Name.empty() ? rt::addMd5Header(body) : rt::addMd5Header(body, md5Name);

@@ -77,6 +77,14 @@ gboolean WebKitView::onDecidePolicy(::WebKitWebView*, WebKitPolicyDecision* d, W
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     if (!uri) return FALSE;
     auto keep = self->shared_from_this();
+    if (!navigableAddress(uri)) {
+        webkit_policy_decision_ignore(d);
+        runGuarded(nullptr, [&] {
+            self->dispatchEvent(std::make_shared<ErrorEvent>(
+                ErrorEvent::ERROR, false, false, std::string("address not allowed (") + uri + ")", 0));
+        });
+        return TRUE;
+    }
     auto e = std::make_shared<LocationChangeEvent>(Event::LOCATION_CHANGING, false, true, uri);
     bool go = true;
     runGuarded(nullptr, [&] { go = self->dispatchEvent(e); });
