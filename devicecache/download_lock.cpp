@@ -1,12 +1,12 @@
 #include "devicecache/download_lock.h"
 
 #include "devicecache/cache_state.h"
+#include "devicecache/safe_write.h"
 
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 
 #include <cerrno>
-#include <cmath>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -41,13 +41,8 @@ private:
 };
 
 void writeNow(const rt::FileRef& file) {
-    double t = rt::EventLoop::instance().epochMs();
-    file.write(std::to_string(std::int64_t(t)));
-    // The stamp follows the loop's clock, so a virtual clock moves it too.
-    timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = time_t(t / 1000);
-    times[0].tv_nsec = times[1].tv_nsec = long(std::fmod(t, 1000.0) * 1e6);
-    ::utimensat(AT_FDCWD, file.nativePath().c_str(), times, 0);
+    file.write(std::to_string(std::int64_t(rt::EventLoop::instance().epochMs())));
+    stampWithLoopClock(file);
 }
 
 } // namespace

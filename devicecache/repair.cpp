@@ -2,6 +2,7 @@
 // cache then deletes the persistent copies it served in this run, switches itself off,
 // reports the repair and asks the player to restart.
 #include "devicecache/cache_state.h"
+#include "devicecache/safe_write.h"
 #include "devicecache/scheduling.h"
 
 #include "contracts/game_site.h"
@@ -151,6 +152,7 @@ std::optional<std::string> VuskPack::onar() {
     s.kServed.clear();
     try {
         stamp.write(std::to_string(std::int64_t(rt::EventLoop::instance().epochMs())) + "\t" + std::to_string(count));
+        stampWithLoopClock(stamp);
     } catch (...) {
     }
     std::string result = std::to_string(count) + " of " + std::to_string(served) + " used kalici copies deleted";

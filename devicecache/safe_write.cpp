@@ -1,6 +1,11 @@
 #include "devicecache/safe_write.h"
 
+#include "runtime/loop/event_loop.h"
 #include "runtime/util/random.h"
+
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace devicecache {
 
@@ -18,6 +23,14 @@ void writeThroughTemp(const rt::FileRef& target, std::span<const std::uint8_t> b
         }
         throw;
     }
+}
+
+void stampWithLoopClock(const rt::FileRef& file) {
+    double t = rt::EventLoop::instance().epochMs();
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time_t(t / 1000);
+    times[0].tv_nsec = times[1].tv_nsec = long(std::fmod(t, 1000.0) * 1e6);
+    ::utimensat(AT_FDCWD, file.nativePath().c_str(), times, 0);
 }
 
 bool isTempName(std::string_view name) {

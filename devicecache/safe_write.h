@@ -16,5 +16,8 @@ inline constexpr const char* TEMP_MARK = ".yaz";
 // On failure the temporary file is removed and the runtime's error is thrown.
 void writeThroughTemp(const rt::FileRef& target, std::span<const std::uint8_t> bytes, std::uint32_t randomBelow);
 bool isTempName(std::string_view name);
+// Sets a file's modification time to the event loop's epoch time, so stamps that are
+// compared with the loop's clock (the lock, the repair stamp) follow a virtual clock too.
+void stampWithLoopClock(const rt::FileRef& file);
 
 } // namespace devicecache
