@@ -9,7 +9,6 @@
 #include "utils/ClassUtils.h"
 #include "utils/ObjectUtils.h"
 
-#include <unordered_set>
 
 namespace instance {
 
@@ -47,20 +46,6 @@ std::vector<std::string> ComponentFactory::parasArgs(std::string_view text) {
     return utils::parasArgs(text);
 }
 
-void ComponentFactory::resolveInheritance(const rt::XmlPtr& style, bool components, const ComponentModel& model) {
-    pugi::xml_node node = style->node();
-    std::unordered_set<std::string> seen{node.attribute("stylename").value()};
-    while (pugi::xml_attribute parentAttr = node.attribute("parentStyle")) {
-        const std::string parentName = parentAttr.value();
-        node.remove_attribute(parentAttr);
-        // A missing parent, or a chain back to a style already taken in, ends here.
-        if (!seen.insert(parentName).second) break;
-        rt::XmlPtr parent = components ? model.getComonentStyle(parentName) : model.getCustomObjectStyle(parentName);
-        if (!parent) break;
-        utils::ObjectUtils::combineXML(node, parent->node());
-    }
-}
-
 rt::Value ComponentFactory::creat(std::string_view name, rt::Args args) {
     if (model_->getComonentStyle(name)) return rt::Value(creatComponentByStylename(name));
     if (model_->getBitmapSet(name) || utils::ClassUtils::classIsBitmapData(name)) {
@@ -74,7 +59,7 @@ rt::Value ComponentFactory::creat(std::string_view name, rt::Args args) {
 rt::ObjectPtr ComponentFactory::creatComponentByStylename(std::string_view name, rt::Args args) {
     rt::XmlPtr style = model_->getComonentStyle(name);
     if (!style) throw rt::ReferenceError("no component style \"" + std::string(name) + "\"");
-    resolveInheritance(style, true, *model_);
+    model_->resolveInheritance(style, true);
     pugi::xml_node node = style->node();
     const std::string className = node.attribute("classname").value();
     rt::ObjectPtr object = utils::ClassUtils::CreatInstance(className, args);
@@ -101,7 +86,7 @@ rt::ObjectPtr ComponentFactory::creatComponentByStylename(std::string_view name,
 rt::ObjectPtr ComponentFactory::creatCustomObject(std::string_view name, rt::Args args) {
     rt::XmlPtr style = model_->getCustomObjectStyle(name);
     if (!style) throw rt::ReferenceError("no custom style \"" + std::string(name) + "\"");
-    resolveInheritance(style, false, *model_);
+    model_->resolveInheritance(style, false);
     rt::ObjectPtr object = utils::ClassUtils::CreatInstance(style->node().attribute("classname").value(), args);
     utils::ObjectUtils::copyPorpertiesByXML(*object, style->node());
     return object;

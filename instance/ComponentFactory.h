@@ -55,8 +55,6 @@ public:
     static std::vector<std::string> parasArgs(std::string_view text);
 
 private:
-    // Flattens a style's parentStyle chain into it, in place; the child's values win.
-    static void resolveInheritance(const rt::XmlPtr& style, bool components, const ComponentModel& model);
     rt::Value parasArgsValue(std::string text) const;
     rt::Value creatValue(rt::Args args);
 

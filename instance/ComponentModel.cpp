@@ -128,6 +128,19 @@ void ComponentModel::addComponentSet(const rt::XmlPtr& set) {
         _bitmapSets[n.attribute("resourceLink").value()] = wrap(n);
 }
 
+void ComponentModel::resolveInheritance(const rt::XmlPtr& style, bool component) const {
+    pugi::xml_node node = style->node();
+    std::unordered_set<std::string> seen{node.attribute("stylename").value()};
+    while (pugi::xml_attribute parentAttr = node.attribute("parentStyle")) {
+        const std::string parentName = parentAttr.value();
+        node.remove_attribute(parentAttr);
+        if (!seen.insert(parentName).second) break;
+        rt::XmlPtr parent = component ? getComonentStyle(parentName) : getCustomObjectStyle(parentName);
+        if (!parent) break;
+        utils::ObjectUtils::combineXML(node, parent->node());
+    }
+}
+
 std::optional<std::pair<std::string, rt::XmlPtr>> ComponentModel::getComponentConfig(std::string_view key) const {
     for (const auto& [setName, table] : _loadedComponentSet)
         if (auto e = find(table, key)) return std::make_pair(setName, e);

@@ -30,6 +30,10 @@ public:
     rt::Value getSet(std::string_view name) const;
     rt::XmlPtr getBitmapSet(std::string_view link) const { return find(_bitmapSets, link); }
     void addBitmapSet(const std::string& link, rt::XmlPtr element) { _bitmapSets[link] = std::move(element); }
+    // Flattens a style's parentStyle chain into it, in place: each attribute of a parent that
+    // the style lacks is appended, so the style's own values win. A missing parent, or a chain
+    // back to a style already taken in, ends it.
+    void resolveInheritance(const rt::XmlPtr& style, bool component) const;
     const std::vector<std::string>& allTipStyles() const { return _allTipStyles; }
 
     // The set that defined a key, with the key's element.

@@ -1,11 +1,13 @@
 #include "loader/VersionTable.h"
 
+#include "runtime/modules/module_trust.h"
 #include "runtime/util/zlib.h"
 
 #include <pugixml.hpp>
 
 #include <charconv>
 #include <cstring>
+#include <string>
 
 namespace loader {
 
@@ -18,6 +20,63 @@ int parseSize(const char* s) {
     auto r = std::from_chars(s, s + std::strlen(s), v);
     if (r.ec != std::errc() || v < 0 || v > INT32_MAX) return 0;
     return int(v);
+}
+
+// A name is a relative path of printable characters (a backslash separates like "/", as
+// the site writes it): nothing that climbs out with "..", starts at a root or a drive, or
+// holds a control character (a line break, or a NUL written as "&#0;", which would cut
+// the name short).
+bool acceptableName(std::string_view name) {
+    if (name.size() > kMaxVersionNameLength) return false;
+    if (name.front() == '/' || name.front() == '\\') return false;
+    bool letter = (name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z');
+    if (name.size() >= 2 && letter && name[1] == ':') return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string shownName(std::string_view name) {
+    std::string out;
+    for (unsigned char c : name.substr(0, 80)) {
+        if (c < 0x20 || c == 0x7F) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    if (name.size() > 80) out += "...";
+    return out;
+}
+
+// A character reference to NUL would end the decoded text where it stands; its "&" is
+// turned into a control character first, so the entry holding it is refused instead.
+void markNulReferences(std::vector<uint8_t>& xml) {
+    uint8_t* p = xml.data();
+    uint8_t* end = p + xml.size();
+    while ((p = static_cast<uint8_t*>(std::memchr(p, '&', size_t(end - p)))) != nullptr) {
+        uint8_t* q = p + 1;
+        if (q < end && *q == '#') {
+            ++q;
+            bool hex = q < end && (*q == 'x' || *q == 'X');
+            if (hex) ++q;
+            uint8_t* digits = q;
+            while (q < end && *q == '0')
+                ++q;
+            if (q > digits && q < end && *q == ';') *p = 0x01;
+        }
+        ++p;
+    }
 }
 
 bool isElementNamed(const pugi::xml_node& n, const char* name) {
@@ -37,6 +96,10 @@ bool readItem(const pugi::xml_node& item, VersionEntry& out) {
             size = a.value();
     }
     if (!name || !md5 || !*name || !*md5) return false;
+    if (!acceptableName(name)) {
+        rt::runtimeLog("version table: entry refused, name \"" + shownName(name) + "\"");
+        return false;
+    }
     out = {name, md5, size ? parseSize(size) : 0};
     return true;
 }
@@ -56,6 +119,7 @@ VersionTable VersionTable::read(std::span<const uint8_t> bytes) {
     } catch (const std::exception&) {
         return {};
     }
+    markNulReferences(t.xml_);
     auto doc = std::make_unique<pugi::xml_document>();
     if (!doc->load_buffer_inplace(t.xml_.data(), t.xml_.size(), pugi::parse_default, pugi::encoding_auto))
         return {};

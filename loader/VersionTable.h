@@ -21,6 +21,9 @@ struct VersionEntry {
     int size = 0;
 };
 
+// Longer names are no file of the game's.
+inline constexpr size_t kMaxVersionNameLength = 1024;
+
 // Inflated output of either stage above this is refused.
 inline constexpr size_t kVersionTableInflateLimit = size_t{128} << 20;
 
@@ -35,6 +38,7 @@ public:
 
     // Empty when the bytes are not a doubly compressed XML document. Entries without a
     // name or an MD5 name are left out; a missing or unreadable size is 0 (never size-tested).
+    // A name that is no plain relative path is refused with a runtime log line.
     static VersionTable read(std::span<const uint8_t> bytes);
 
     size_t size() const { return entries_.size(); }

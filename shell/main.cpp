@@ -14,6 +14,7 @@
 
 #include "runtime/display/stage.h"
 #include "runtime/io/files.h"
+#include "runtime/loop/event_loop.h"
 #include "runtime/modules/application_info.h"
 #include "runtime/modules/code_loader.h"
 #include "runtime/modules/container.h"
@@ -45,6 +46,7 @@ Main::Main(std::string baseAddress) {
 }
 
 Main::~Main() {
+    stopLoginWatch();
     if (rootUncaught_) rt::ErrorScope::root()->removeListener(rootUncaught_);
     if (gameLoader_ && loaderUncaught_) gameLoader_->uncaughtErrorScope()->removeListener(loaderUncaught_);
 }
@@ -57,6 +59,11 @@ void Main::start() {
     addEventListener(rt::Event::ADDED_TO_STAGE, [this](rt::Event& e) {
         if (e.target() == this) init();
     });
+}
+
+void Main::stopLoginWatch() {
+    if (loginWatch_) rt::EventLoop::instance().cancel(loginWatch_);
+    loginWatch_ = 0;
 }
 
 void Main::log(std::string_view message) {
@@ -222,7 +229,7 @@ void Main::afterUpdateCheck() {
     if (!findings.empty()) {
         for (auto& f : findings)
             log("installed file check failed: " + f.file + ": " + f.reason);
-        showTamperMessage("Oyun dosyaları bozuk ya da değiştirilmiş. Lütfen oyunu yeniden kurun.");
+        showTamperMessage(TAMPER_TEXT);
         return;
     }
     showLogin();
@@ -264,11 +271,17 @@ void Main::showLogin() {
     layout();
     const PlatformFacts& facts = PlatformFacts::current();
     web_->loadURL(loginPageAddress(BASE, testKanal, facts.appVersion(), facts.platformName()));
+    // The page keeps its own time; the log says when it does not come at all.
+    loginWatch_ = rt::EventLoop::instance().callLater(LOGIN_ANSWER_MS, [this] {
+        loginWatch_ = 0;
+        log("login page: no answer after " + std::to_string(int(LOGIN_ANSWER_MS / 1000)) + " s");
+    });
 }
 
 void Main::onLocation(rt::Event& event) {
     auto* change = dynamic_cast<rt::LocationChangeEvent*>(&event);
     if (!change || !web_) return;
+    if (event.type() == rt::Event::LOCATION_CHANGE) stopLoginWatch();
     const std::string location = change->location;
     log("web " + event.type() + ": " + withoutQuery(location));
     Navigation kind = classifyNavigation(location, BASE);
@@ -280,7 +293,11 @@ void Main::onLocation(rt::Event& event) {
     if (event.cancelable()) event.preventDefault();
     QueryRecord record = parseQuery(gamePageQuery(location));
     auto user = record.find("user"), key = record.find("key");
-    if (user == record.end() || key == record.end() || user->second.empty() || key->second.empty()) return;
+    if (user == record.end() || key == record.end() || user->second.empty() || key->second.empty()) {
+        log("game page without user or key: not started");
+        return;
+    }
+    stopLoginWatch();
     log_.addSecret(key->second);
 
     webListeners_.clear();
@@ -341,7 +358,12 @@ void Main::startGame(const QueryRecord& record) {
         rt::Event::INIT, [this](rt::Event&) { log("Loading" + kModuleExt + " initialised"); });
     gameLoader_->contentLoaderInfo()->addEventListener(rt::ErrorEvent::IO_ERROR, [this](rt::Event& e) {
         auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
-        log("loader io error: " + (err ? err->text : std::string()));
+        std::string text = err ? err->text : std::string();
+        log("loader io error: " + text);
+        // A loader module that passed the installed-file check and is refused now is
+        // damaged all the same: the player is told so, and the operator hears of it.
+        showTamperMessage(TAMPER_TEXT);
+        report("loader module refused: " + text);
     });
     loaderUncaught_ = gameLoader_->uncaughtErrorScope()->addListener(
         [this](rt::UncaughtErrorEvent& e) { onUncaught(e); }, this);

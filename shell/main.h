@@ -36,6 +36,11 @@ public:
     // Runs init now when already on the stage, else when added to it.
     void start();
 
+    // Without any page of the login site by then, the log says so.
+    static constexpr double LOGIN_ANSWER_MS = 10000;
+    static constexpr const char* TAMPER_TEXT =
+        "Oyun dosyaları bozuk ya da değiştirilmiş. Lütfen oyunu yeniden kurun.";
+
     // Public statics read by name through the definition "Main".
     static std::string BASE;
     static std::string hesapAdi;
@@ -75,6 +80,7 @@ private:
                     UpdateCheck::Continuation next);
     void showTamperMessage(const std::string& text);
     void loadPerformanceModule();
+    void stopLoginWatch();
 
     bool initDone_ = false;
     bool started_ = false;
@@ -90,6 +96,7 @@ private:
     std::shared_ptr<rt::CodeLoader> performanceLoader_;
     std::weak_ptr<UpdatePrompt> prompt_;
     rt::ListenerGroup stageListeners_;
+    uint64_t loginWatch_ = 0;
     uint64_t rootUncaught_ = 0;
     uint64_t loaderUncaught_ = 0;
 };

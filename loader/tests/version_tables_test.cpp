@@ -1,6 +1,7 @@
 #include "loader/Md5Versions.h"
 #include "loader/VersionTable.h"
 #include "loader/tests/fake_net.h"
+#include "runtime/modules/module_trust.h"
 #include "runtime/util/zlib.h"
 
 using fakenet::QueueTest;
@@ -40,6 +41,27 @@ TEST(VersionTable, EntriesInsideVersionElementsOnly) {
     EXPECT_EQ(entries[0].size, 12);
     EXPECT_EQ(entries[1].name, "b.png");
     EXPECT_EQ(entries[1].size, 0);
+}
+
+TEST(VersionTable, NamesThatAreNoPlainRelativePathAreRefusedWithALogLine) {
+    std::vector<std::string> log;
+    rt::setRuntimeLog([&](const std::string& line) { log.push_back(line); });
+    const std::string bad[] = {"../../etc/passwd", "ui\\..\\..\\x.png", "/etc/passwd", "\\share\\x.png",
+                               "C:\\x.png",     "a&#10;b.png",          "cut&#0;.png", "cut&#x00;.png",
+                               std::string(3000, 'n') + ".png"};
+    std::string xml = "<r><version><Item name='ui\\ok..png' md5='aaaaaaaa' size='1'/>";
+    for (auto& name : bad)
+        xml += "<Item name='" + name + "' md5='bbbbbbbb' size='1'/>";
+    xml += "<Item name='fine&amp;dandy.png' md5='cccccccc' size='1'/></version></r>";
+    auto table = loader::readVersionTable(twice(xml));
+    rt::setRuntimeLog(nullptr);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].name, "ui\\ok..png");
+    EXPECT_EQ(table[1].name, "fine&dandy.png");
+    ASSERT_EQ(log.size(), std::size(bad));
+    EXPECT_NE(log[6].find("cut\\x01#0;.png"), std::string::npos) << log[6];
+    for (auto& line : log)
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
 }
 
 TEST(VersionTable, AUtf16TableKeepsItsTextsAfterReading) {

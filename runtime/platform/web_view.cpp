@@ -143,6 +143,15 @@ void HeadlessWebView::fetch(const std::string& url, HttpVariablesPtr post, int h
         self->pageText_ = ok ? self->loader_->data.toString() : std::string();
         self->dispatchEvent(std::make_shared<LocationChangeEvent>(Event::LOCATION_CHANGE, false, false, url));
         if (self->disposed_ || gen != self->generation_) return;
+        // A page that shows nothing useful still arrived; the view says what it was.
+        if (self->pageStatus_ >= 400) {
+            self->fail(url, "page answered HTTP " + std::to_string(self->pageStatus_));
+            return;
+        }
+        if (redirectTo->empty() && self->pageText_.empty()) {
+            self->fail(url, "empty page");
+            return;
+        }
         if (!redirectTo->empty()) {
             std::string next = *redirectTo;
             // The hop starts from the loop, not inside the loader's own event.

@@ -1,7 +1,8 @@
 #pragma once
 // An embedded web view. Before each navigation it sends "locationChanging" (a
 // LocationChangeEvent that can be cancelled with preventDefault), after it
-// "locationChange", and "error" (ErrorEvent) when a page cannot be loaded.
+// "locationChange", and "error" (ErrorEvent) when a page cannot be loaded (the headless
+// view also for an error status and an empty page, after their "locationChange").
 #include "runtime/events/event_dispatcher.h"
 #include "runtime/geom/rectangle.h"
 #include "runtime/net/http.h"

@@ -5,6 +5,7 @@
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/modules/application_info.h"
+#include "runtime/modules/container.h"
 #include "runtime/modules/module_trust.h"
 #include "runtime/net/http.h"
 #include "runtime/platform/platform.h"
@@ -269,4 +270,59 @@ TEST_F(ShellFixture, ATrustedModuleSignedForAnotherNameIsNotTheLoaderModule) {
     ASSERT_TRUE(loop.runUntil([&] { return logged("installed file check failed: "); }, 5000));
     EXPECT_TRUE(logged("installed file check failed: Loading-air.vmod: signed for another module name"));
     EXPECT_FALSE(logged("opening login page"));
+}
+
+TEST_F(ShellFixture, ALoginPageThatFailsOrNeverComesIsLogged) {
+    struct Case {
+        const char* what;
+        rt::test::ScriptedResponse page;
+        std::string line;
+    } cases[] = {
+        {"server error", {.status = 500, .body = "boom"}, "webview error: page answered HTTP 500"},
+        {"empty body", {.body = ""}, "webview error: empty page"},
+        {"no key", {.status = 302, .headers = {{"Location", "/client/game.jsp?user=ali&site=tr"}}},
+         "game page without user or key: not started"},
+        {"hanging", {.body = "late", .delayMs = 1500}, "login page: no answer after 10 s"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(storage / "vorna-shell.log");
+        site.route("/giris.jsp", c.page);
+        startShell();
+        main->onInvoke();
+        ASSERT_TRUE(loop.runUntil([&] { return logged("opening login page"); }, 5000));
+        loop.runUntil([&] { return logged(c.line); }, 1000);
+        loop.advance(shell::Main::LOGIN_ANSWER_MS);
+        EXPECT_TRUE(logged(c.line));
+        main.reset();
+        screen.reset();
+        loop.reset();
+    }
+}
+
+TEST_F(ShellFixture, ALoaderModuleRefusedAfterTheInstalledFileCheckIsShownAndReported) {
+    fs::copy(fs::path(VORNA_BINARY_DIR) / "app/share/vorna/trusted-keys", install / "trusted-keys");
+    rt::ModuleTrust::instance().setInstallationDirectory(install.string());
+    {
+        // The scrambled form passes the check, which reads every stored form; it is not
+        // what the module host takes.
+        std::ifstream in(fs::path(VORNA_BINARY_DIR) / "app/share/vorna/Loading-air.vmod", std::ios::binary);
+        std::string module((std::istreambuf_iterator<char>(in)), {});
+        rt::Bytes scrambled = rt::scrambleContainer(rt::Bytes(module.begin(), module.end()));
+        std::ofstream(install / "Loading-air.vmod", std::ios::binary)
+            .write(reinterpret_cast<const char*>(scrambled.data()), std::streamsize(scrambled.size()));
+    }
+    startShell();
+    main->onInvoke();
+    ASSERT_TRUE(loop.runUntil([&] { return logged("loader io error: "); }, 5000));
+    settle();
+    EXPECT_FALSE(logged("installed file check failed"));
+    bool messageShown = false;
+    for (int i = 0; i < main->numChildren(); ++i)
+        if (auto t = std::dynamic_pointer_cast<rt::TextField>(main->getChildAt(i)))
+            messageShown = messageShown || t->text() == shell::Main::TAMPER_TEXT;
+    EXPECT_TRUE(messageShown);
+    auto sent = reports();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0]["error"].get<std::string>().find("loader module refused"), std::string::npos);
 }

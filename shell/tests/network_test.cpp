@@ -137,6 +137,7 @@ TEST_F(ShellNetwork, UpdateListAfterTheTimeOutIsIgnored) {
     check->checkUpdate([&] { ++out.continued; });
     loop.advance(4000); // virtual time: the answer is still on its way
     EXPECT_EQ(out.continued, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"update check: no answer in 4 s, going on"});
     settle();
     EXPECT_TRUE(out.prompts.empty());
     EXPECT_EQ(out.continued, 1);

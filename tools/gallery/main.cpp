@@ -1,0 +1,198 @@
+// gallery: builds a headless stage, feeds it component sets, creates every style of
+// them, lays them out in a grid with their style names and writes one PNG.
+//
+//   gallery [--out FILE] [--columns N] [SET.xml ...]
+//
+// Without set files it shows the demo set kept in the repository.
+#include "instance/ComponentFactory.h"
+#include "runtime/backend/headless/headless_stage.h"
+#include "runtime/core/definition_space.h"
+#include "runtime/core/error.h"
+#include "runtime/display/shape.h"
+#include "runtime/io/files.h"
+#include "runtime/text/text_field.h"
+#include "runtime/text/text_format.h"
+#include "toplevel/StageReferance.h"
+#include "tools/gallery/art.h"
+#include "ui/core/Component.h"
+#include "ui/text/FilterFrameText.h"
+#include "ui/tip/ShowTipManager.h"
+#include "utils/DisplayUtils.h"
+
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kCellWidth = 240;
+constexpr int kCellHeight = 150;
+constexpr int kLabelHeight = 18;
+
+struct Options {
+    std::string out = "gallery.png";
+    int columns = 4;
+    std::vector<std::string> sets;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Style names in document order: components, customs and listed bitmap data.
+std::vector<std::string> styleNames(const std::string& text) {
+    std::vector<std::string> names;
+    pugi::xml_document doc;
+    if (!doc.load_string(text.c_str())) return names;
+    for (pugi::xpath_node n : doc.select_nodes("//component | //custom | //bitmapData")) {
+        pugi::xml_node e = n.node();
+        std::string name = std::string_view(e.name()) == "bitmapData" ? e.attribute("resourceLink").value()
+                                                                      : e.attribute("stylename").value();
+        if (!name.empty() && !e.attribute("galleryHidden")) names.push_back(name);
+    }
+    return names;
+}
+
+std::shared_ptr<rt::TextField> label(const std::string& text, uint32_t colour) {
+    auto field = rt::TextField::create();
+    auto format = std::make_shared<rt::TextFormat>();
+    format->set("size", 11);
+    format->set("color", colour);
+    field->setDefaultTextFormat(format);
+    field->setAutoSize("left");
+    field->setText(text);
+    return field;
+}
+
+// The object a style makes, placed in its cell; filtered texts show one copy per frame.
+void fillCell(rt::Sprite& cell, const std::string& name, std::vector<ui::Component*>& tipTargets,
+              std::vector<std::shared_ptr<rt::Object>>& keep) {
+    auto& factory = instance::ComponentFactory::Instance();
+    rt::Value made = factory.creat(name);
+    auto display = made.as<rt::DisplayObject>();
+    if (!display) throw std::runtime_error("not a display");
+    keep.push_back(display);
+    if (auto text = std::dynamic_pointer_cast<ui::FilterFrameText>(display); text && text->totalFrame() > 1) {
+        double y = 8;
+        for (int frame = 1; frame <= text->totalFrame(); ++frame) {
+            auto copy = frame == 1 ? text : factory.creat(name).as<ui::FilterFrameText>();
+            keep.push_back(copy);
+            copy->setFrame(frame);
+            copy->setX(10);
+            copy->setY(y);
+            cell.addChild(copy);
+            y += copy->height() + 4;
+        }
+        return;
+    }
+    display->set("x", 10);
+    display->set("y", 8);
+    cell.addChild(display);
+    if (auto* c = dynamic_cast<ui::Component*>(display.get()); c && !c->tipData().isNullish()) tipTargets.push_back(c);
+}
+
+int run(const Options& o) {
+    rt::DefinitionSpace::shared().adoptPendingClasses();
+    gallery::registerArt();
+    rt::DefinitionSpace::shared().adoptPendingClasses();
+
+    std::vector<std::string> names;
+    auto& factory = instance::ComponentFactory::Instance();
+    for (const std::string& path : o.sets) {
+        std::string text = readFile(path);
+        try {
+            factory.setupText(text);
+        } catch (const rt::Error& e) {
+            std::cerr << "gallery: " << path << ": " << e.toString() << "\n";
+        }
+        for (auto& n : styleNames(text))
+            names.push_back(n);
+    }
+
+    const int columns = std::max(1, o.columns);
+    const int rows = std::max(1, int((names.size() + size_t(columns) - 1) / size_t(columns)));
+    const int W = columns * kCellWidth, H = rows * kCellHeight;
+    rt::HeadlessStage screen(W, H, W, H);
+    screen.stage().setScaleMode("noScale");
+    screen.stage().setAlign("TL");
+    screen.stage().setColor(0x20242C);
+    toplevel::StageReferance::setup(screen.stagePtr());
+    auto grid = std::make_shared<rt::Sprite>();
+    auto tips = std::make_shared<rt::Sprite>();
+    screen.stage().addChild(grid);
+    screen.stage().addChild(tips);
+    ui::ShowTipManager::Instance().setup(tips);
+
+    std::vector<ui::Component*> tipTargets;
+    std::vector<std::shared_ptr<rt::Object>> keep;
+    int failures = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto cell = std::make_shared<rt::Sprite>();
+        cell->setX(double(int(i) % columns * kCellWidth));
+        cell->setY(double(int(i) / columns * kCellHeight));
+        cell->graphics().beginFill(int(i) % 2 ? 0x2C313B : 0x272B34);
+        cell->graphics().drawRect(0, 0, kCellWidth, kCellHeight);
+        grid->addChild(cell);
+        auto body = std::make_shared<rt::Sprite>();
+        cell->addChild(body);
+        uint32_t colour = 0xC0C8D8;
+        try {
+            fillCell(*body, names[i], tipTargets, keep);
+        } catch (const std::exception& e) {
+            ++failures;
+            colour = 0xFF6060;
+            std::cerr << "gallery: " << names[i] << ": " << e.what() << "\n";
+        }
+        auto name = label(names[i], colour);
+        name->setX(6);
+        name->setY(kCellHeight - kLabelHeight);
+        cell->addChild(name);
+    }
+    // One tip shown, as a pointer over its control would show it.
+    if (!tipTargets.empty()) ui::ShowTipManager::Instance().showTip(tipTargets.back());
+
+    if (!screen.screenshot(o.out)) {
+        std::cerr << "gallery: cannot write " << o.out << "\n";
+        return 1;
+    }
+    std::cout << "gallery: " << names.size() << " styles, " << failures << " failed, " << o.out << "\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--out" && i + 1 < argc) {
+            o.out = argv[++i];
+        } else if (a == "--columns" && i + 1 < argc) {
+            o.columns = std::atoi(argv[++i]);
+        } else if (a == "--help") {
+            std::cout << "gallery [--out FILE] [--columns N] [SET.xml ...]\n";
+            return 0;
+        } else {
+            o.sets.push_back(a);
+        }
+    }
+    if (o.sets.empty()) o.sets.push_back(VORNA_GALLERY_DEMO_SET);
+    int status = 1;
+    try {
+        status = run(o);
+    } catch (const std::exception& e) {
+        std::cerr << "gallery: " << e.what() << "\n";
+    }
+    // The framework's singletons live until the process ends, as in the client.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}

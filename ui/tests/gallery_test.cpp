@@ -1,0 +1,56 @@
+// Runs the gallery on its demo set and checks a few pixels of the page it writes.
+#include "runtime/modules/image_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+TEST(GalleryTest, TheDemoPageShowsEachKindWhereItBelongs) {
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "vorna-gallery-test.png";
+    std::filesystem::remove(out);
+    const std::string command = std::string(VORNA_BINARY_DIR) + "/tools/gallery/gallery --out " + out.string() +
+                                " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto image = rt::decodeImage(bytes, error);
+    ASSERT_TRUE(image) << error;
+    ASSERT_EQ(image->width, 960);
+    ASSERT_EQ(image->height, 450);
+    auto at = [&](int x, int y) {
+        uint32_t p = image->argb[size_t(y) * size_t(image->width) + size_t(x)];
+        return Rgb{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+    };
+    // The sky image: blue at the top, the green ridge at the bottom.
+    Rgb sky = at(30, 20), ridge = at(30, 114);
+    EXPECT_GT(sky.b, sky.r);
+    EXPECT_GT(ridge.g, ridge.b);
+    // The nine-slice panel keeps its gold corner studs unscaled at both ends.
+    for (auto [x, y] : {std::pair{734, 12}, std::pair{925, 113}}) {
+        Rgb stud = at(x, y);
+        EXPECT_GT(stud.r, 0xC0) << x;
+        EXPECT_LT(stud.b, 0x80) << x;
+    }
+    // Lock 0 leaves the owner's margins grey; lock 4 puts its box at the bottom.
+    EXPECT_GT(at(735, 163).b, 0xC0);
+    EXPECT_GT(at(830, 213).r, 0xC0);
+    EXPECT_LT(at(830, 213).b, 0x60);
+    EXPECT_GT(at(110, 400).r, 0xC0);
+    EXPECT_GT(at(110, 370).b, 0xC0);
+    // The tip stands beside its gem.
+    EXPECT_LT(at(780, 328).g, 0x2A);
+    std::filesystem::remove(out);
+}
+
+} // namespace
