@@ -345,6 +345,19 @@ def generate(content_dir, extra_files=None, settings=None):
     return content_dir
 
 
+def overlay(content_dir, files_dir):
+    """Copies every file below files_dir to the same place in content_dir, replacing
+    what is there. A missing files_dir is no error: the build may not have made it yet."""
+    if not os.path.isdir(files_dir):
+        return
+    for top, _dirs, names in os.walk(files_dir):
+        for name in names:
+            src = os.path.join(top, name)
+            rel = os.path.relpath(src, files_dir).replace(os.sep, "/")
+            with open(src, "rb") as f:
+                write_file(content_dir, rel, f.read())
+
+
 if __name__ == "__main__":
     import sys
     if len(sys.argv) > 2 and sys.argv[1] == "--shipped":

@@ -237,3 +237,21 @@ class TempinfosTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class SiteFilesOverlay(unittest.TestCase):
+    def test_build_files_replace_generated_ones_and_add_new_ones(self):
+        with tempfile.TemporaryDirectory() as files:
+            os.makedirs(os.path.join(files, "resource", "ui"))
+            with open(os.path.join(files, "resource", "background.jpg"), "wb") as f:
+                f.write(b"drawn by the build")
+            with open(os.path.join(files, "resource", "ui", "mainloading.vmod"), "wb") as f:
+                f.write(b"module")
+            site = RunningSite("--site-files", files)
+            try:
+                for path, data in (("/resource/background.jpg", b"drawn by the build"),
+                                   ("/resource/ui/mainloading.vmod", b"module")):
+                    status, _, body = site.get(path)
+                    self.assertEqual((status, body), (200, data), path)
+            finally:
+                site.close()

@@ -1,0 +1,214 @@
+#include "instance/LayerManager.h"
+
+#include "runtime/core/error.h"
+#include "runtime/display/input_events.h"
+#include "runtime/display/tween.h"
+#include "toplevel/StageReferance.h"
+#include "ui/core/Disposeable.h"
+#include "ui/core/IManualSize.h"
+#include "ui/tip/ShowTipManager.h"
+#include "utils/DisplayUtils.h"
+#include "utils/ObjectUtils.h"
+
+#include <cmath>
+#include <vector>
+
+namespace instance {
+
+using toplevel::StageReferance;
+
+namespace {
+std::shared_ptr<LayerManager>& slot() {
+    static std::shared_ptr<LayerManager> manager;
+    return manager;
+}
+} // namespace
+
+LayerManager& LayerManager::Instance() {
+    return *InstancePtr();
+}
+
+std::shared_ptr<LayerManager> LayerManager::InstancePtr() {
+    if (!slot()) slot() = std::make_shared<LayerManager>();
+    return slot();
+}
+
+void LayerManager::setup(rt::Stage& stage) {
+    if (isSetUp()) return;
+    auto root = StageReferance::layoutRootPtr();
+    rt::DisplayObjectContainer& into = root ? *root : static_cast<rt::DisplayObjectContainer&>(stage);
+    for (int type = 0; type < 10; ++type)
+        layers_[type] = type == GAME_UI_LAYER ? std::make_shared<UISpriteLayer>() : std::make_shared<SpriteLayer>();
+    layers_[GAME_DYNAMIC_LAYER]->setAutoClickTotop(true);
+    into.addChild(layers_[STAGE_BOTTOM_LAYER]);
+    for (int type : {GAME_BOTTOM_LAYER, GAME_BASE_LAYER, GAME_UI_LAYER, GAME_DYNAMIC_LAYER, GAME_DYNAMIC_LAYER2,
+                     GAME_MENU_LAYER, GAME_TOP_LAYER})
+        layers_[STAGE_BOTTOM_LAYER]->addChild(layers_[type]);
+    into.addChild(layers_[STAGE_DYANMIC_LAYER]);
+    into.addChild(layers_[STAGE_TOP_LAYER]);
+    for (auto& layer : layers_)
+        layer->centreKeptChildren();
+    // Every press anywhere closes the pop-up menus it is not on: seen in the capture phase
+    // on its way to a target, or at the stage itself when nothing else is under the pointer.
+    rt::Stage* s = &stage;
+    menuPress_ = stage.addEventListener(
+        rt::MouseEvent::MOUSE_DOWN, [this, s](rt::Event&) { closeMenusOutside(s->pointer()); }, true);
+    menuPressOnStage_ = stage.addEventListener(rt::MouseEvent::MOUSE_DOWN, [this, s](rt::Event& e) {
+        if (e.target() == s) closeMenusOutside(s->pointer());
+    });
+    ui::ShowTipManager::Instance().setup(layers_[STAGE_TOP_LAYER]);
+}
+
+std::shared_ptr<SpriteLayer> LayerManager::getLayerByType(int type) {
+    if (type < 0 || type > 9) return nullptr;
+    if (type == GAME_MENU_LAYER && layers_[type]) utils::ObjectUtils::disposeAllChildren(layers_[type].get());
+    return layers_[type];
+}
+
+bool LayerManager::keepsCentred(const rt::DisplayObject* object) const {
+    auto it = settingMap_.find(object);
+    return it != settingMap_.end() && it->second;
+}
+
+rt::Point LayerManager::centringSize(rt::DisplayObject& object, bool visibleSize) {
+    if (auto* manual = dynamic_cast<ui::IManualSize*>(&object)) {
+        rt::Rectangle r = manual->viewRectangle();
+        return {r.width, r.height};
+    }
+    if (visibleSize) {
+        rt::Rectangle r = utils::DisplayUtils::getVisibleSize(object);
+        return {r.width, r.height};
+    }
+    rt::RectF b = object.getBounds(StageReferance::layoutRoot());
+    return {b.width, b.height};
+}
+
+void LayerManager::centreOnGameStage(rt::DisplayObject& object, bool visibleSize) {
+    rt::Point size = centringSize(object, visibleSize);
+    object.set("x", (StageReferance::gameStageWidth() - size.x) / 2);
+    object.set("y", (StageReferance::gameStageHeight() - size.y) / 2);
+}
+
+void LayerManager::fadeIn(const rt::DisplayObjectPtr& object) {
+    object->setAlpha(0);
+    rt::Tween::to(object, FADE_SECONDS, {{"alpha", 1}});
+}
+
+void LayerManager::addToLayer(const rt::DisplayObjectPtr& object, int type, bool centre, bool keepCentred,
+                              int background, int subContainer, bool visibleSize, int effect) {
+    if (!object) return;
+    auto layer = getLayerByType(type);
+    if (!layer) throw rt::ArgumentError("no layer of type " + std::to_string(type));
+    settingMap_[object.get()] = keepCentred;
+    if (centre) {
+        centreOnGameStage(*object, visibleSize);
+        const rt::DisplayObject* key = object.get();
+        std::weak_ptr<rt::DisplayObject> weak = object;
+        centreWatch_[key] = object->addEventListener(rt::Event::ADDED_TO_STAGE, [this, key, weak, visibleSize](
+                                                                                     rt::Event& e) {
+            auto o = weak.lock();
+            if (!o || e.target() != o.get()) return;
+            centreOnGameStage(*o, visibleSize);
+            auto it = centreWatch_.find(key);
+            if (it != centreWatch_.end()) {
+                rt::ListenerHandle h = it->second;
+                centreWatch_.erase(it);
+                h.remove();
+            }
+        });
+    }
+    if (type == GAME_MENU_LAYER) {
+        // Pop-up menus stay inside the game stage and take the keyboard.
+        rt::RectF b = object->getBounds(StageReferance::layoutRoot());
+        if (b.right() > StageReferance::gameStageWidth())
+            object->set("x", object->x() - (b.right() - StageReferance::gameStageWidth()));
+        if (b.bottom() > StageReferance::gameStageHeight())
+            object->set("y", object->y() - (b.bottom() - StageReferance::gameStageHeight()));
+        if (auto* stage = StageReferance::stage())
+            stage->setFocus(std::dynamic_pointer_cast<rt::InteractiveObject>(object));
+    }
+    layer->addTolayer(object, background, subContainer);
+    if (object->is(FRAME_CLASS) || effect == SMALL_TO_BIG) fadeIn(object);
+}
+
+void LayerManager::addToSpecial(const rt::DisplayObjectPtr& object, int type, bool, bool keepCentred, int align,
+                                double offsetX, double offsetY, int background, bool visibleSize) {
+    if (!object) return;
+    auto layer = getLayerByType(type);
+    if (!layer) throw rt::ArgumentError("no layer of type " + std::to_string(type));
+    settingMap_[object.get()] = keepCentred;
+    rt::Point size = centringSize(*object, visibleSize);
+    object->set("y", (StageReferance::gameStageHeight() - size.y) / 2 + offsetY);
+    if (align == 1) object->set("x", StageReferance::gameStageWidth() - size.x + offsetX);
+    else if (align == 0) object->set("x", (StageReferance::gameStageWidth() - size.x) / 2 + offsetX);
+    layer->addTolayer(object, background, 0);
+    if (object->is(FRAME_CLASS)) fadeIn(object);
+}
+
+void LayerManager::addTolayerRelated(const rt::DisplayObjectPtr& object, const rt::DisplayObjectPtr& companion,
+                                     int type, bool, bool, int background, double gap) {
+    if (!object || !companion) return;
+    auto layer = getLayerByType(type);
+    if (!layer) throw rt::ArgumentError("no layer of type " + std::to_string(type));
+    const double w1 = utils::ObjectUtils::getObjectWidth(*object);
+    const double w2 = utils::ObjectUtils::getObjectWidth(*companion);
+    object->set("x", std::trunc((StageReferance::gameStageWidth() - w1) / 2) - w2 / 2);
+    companion->set("x", object->x() + w1 + gap);
+    companion->set("y", object->y());
+    layer->addTolayer(object, background, 0);
+    layer->addTolayer(companion, NONE_BLOCKGOUND, 0);
+}
+
+void LayerManager::cleanLayerByType(int type) {
+    if (type < 0 || type > 9 || !layers_[type]) return;
+    utils::ObjectUtils::disposeAllChildren(layers_[type].get());
+}
+
+void LayerManager::clearnGameDynamic() {
+    if (auto* stage = StageReferance::stage()) stage->setFocus(nullptr);
+    cleanLayerByType(GAME_DYNAMIC_LAYER);
+}
+
+void LayerManager::closeMenusOutside(rt::PointF p) {
+    auto& menu = layers_[GAME_MENU_LAYER];
+    if (!menu) return;
+    // Collected first: disposing changes the child list.
+    std::vector<rt::DisplayObjectPtr> doomed;
+    for (const auto& child : menu->children())
+        if (dynamic_cast<ui::Disposeable*>(child.get()) && !child->hitTestPoint(p.x, p.y, true))
+            doomed.push_back(child);
+    for (auto& child : doomed)
+        utils::ObjectUtils::disposeObject(rt::Value(rt::ObjectPtr(child)));
+}
+
+void LayerManager::resetForTests() {
+    menuPress_.remove();
+    menuPressOnStage_.remove();
+    for (auto& [k, h] : centreWatch_)
+        h.remove();
+    centreWatch_.clear();
+    for (auto& layer : layers_) {
+        if (layer && layer->parent()) layer->parent()->removeChild(layer);
+        layer.reset();
+    }
+    settingMap_.clear();
+}
+
+VORNA_DEFINE_CLASS(LayerManager, "com.brelwick.instance.LayerManager") {
+    cls.staticMember("STAGE_TOP_LAYER", STAGE_TOP_LAYER)
+        .staticMember("STAGE_DYANMIC_LAYER", STAGE_DYANMIC_LAYER)
+        .staticMember("GAME_TOP_LAYER", GAME_TOP_LAYER)
+        .staticMember("GAME_DYNAMIC_LAYER", GAME_DYNAMIC_LAYER)
+        .staticMember("GAME_UI_LAYER", GAME_UI_LAYER)
+        .staticMember("GAME_BASE_LAYER", GAME_BASE_LAYER)
+        .staticMember("GAME_BOTTOM_LAYER", GAME_BOTTOM_LAYER)
+        .staticMember("GAME_MENU_LAYER", GAME_MENU_LAYER)
+        .staticMember("STAGE_BOTTOM_LAYER", STAGE_BOTTOM_LAYER)
+        .staticMember("GAME_DYNAMIC_LAYER2", GAME_DYNAMIC_LAYER2)
+        .method("getLayerByType", &LayerManager::getLayerByTypeValue)
+        .staticMember("Instance", rt::Value::function("Instance", [](rt::Args) {
+            return rt::Value(rt::ObjectPtr(InstancePtr()));
+        }));
+}
+
+} // namespace instance

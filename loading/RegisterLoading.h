@@ -1,0 +1,37 @@
+#pragma once
+// The frame-animated loading display of the new-player launch: the loader module's own
+// registration art, one timeline frame per percent, centred over a pointer-catching veil.
+#include "runtime/core/class_builder.h"
+#include "runtime/display/sprite.h"
+
+#include <functional>
+#include <memory>
+
+namespace loading {
+
+class RegisterLoading : public rt::Sprite {
+    VORNA_OBJECT(RegisterLoading, rt::Sprite)
+public:
+    static constexpr const char* ASSET = "asset.smallloading.RegisterLoadingMc2";
+
+    static std::shared_ptr<RegisterLoading> instance();
+    static bool hasInstance();
+
+    RegisterLoading();
+    void show();
+    void hide();
+    void setProgress(int frame);
+    void exit(std::function<void()> callback = nullptr);
+    void dispose();
+
+    rt::MovieClip* loadingMc() const { return _loadingMc.get(); }
+    // The centring on the stage, also run on every stage resize while shown.
+    void centre();
+
+private:
+    std::shared_ptr<rt::MovieClip> _loadingMc;
+    std::shared_ptr<rt::Sprite> veil_;
+    rt::ListenerHandle resizeListener_;
+};
+
+} // namespace loading
