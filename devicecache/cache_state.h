@@ -40,6 +40,7 @@ struct WantEntry {
     std::string md5;
     int bundle = -1;
     std::int64_t offset = 0;
+    bool trusted = false; // the copy passed its trust test in this process
 };
 
 struct BundleJob {
@@ -73,9 +74,9 @@ struct CacheState {
     int kRunning = 0;
     bool kPumpRunning = false;
 
-    // Copies whose trust test passed in this process: served without touching the file.
-    std::unordered_set<std::string> trustedNow;
-    std::unordered_set<std::string> kTrustedNow;
+    // Persistent copies whose trust test passed in this process, served without
+    // touching the file; the value says whether one was served (it is in kServed).
+    std::unordered_map<std::string, bool> kTrustedNow;
     // The last local answer: a retry of it checks the file again.
     std::string lastServed;
     double lastServedAt = -1e18;
@@ -143,7 +144,7 @@ void openPersistentStore();   // initKalici
 void checkTemplate();         // checkTempinfos
 void queuePersistent(const std::string& remainder);
 void startPump();             // kalStart
-bool trustPreDownloaded(const std::string& r, const std::string& md5); // paketKontrol
+bool trustPreDownloaded(const std::string& r, WantEntry& entry);          // paketKontrol
 bool trustPersistent(const std::string& r);                             // kalKontrol
 void ownReport(const std::string& text);                                // kendiRapor
 void showRepairNotice();                                                // onarimGoster

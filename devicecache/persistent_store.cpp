@@ -57,7 +57,7 @@ void store(const std::string& r, const rt::BytesPtr& body) {
         s.kHave.insert(r);
         s.kSize[r] = length;
         s.kOk[r] = length;
-        s.kTrustedNow.insert(r);
+        s.kTrustedNow.emplace(r, false);
         appendIndexLines(rt::FileRef::storage(kpath(VERIFIED)), line);
         s.kBytes += length;
     } catch (const std::exception& e) {

@@ -105,9 +105,9 @@ bool endsWithNoCase(std::string_view s, std::string_view tail) {
 }
 
 // A retry of the answer just given: the loader could not read it, so look again.
-bool isRetryOfLastServe(const std::string& r) {
+bool isRetryOfLastServe(const std::string& r, double t) {
     auto& s = state();
-    return r == s.lastServed && now() - s.lastServedAt < 1000;
+    return t - s.lastServedAt < 1000 && r == s.lastServed;
 }
 
 // A copy whose content was checked: its line in the directory's verified list.
@@ -119,10 +119,14 @@ void recordVerified(const char* dir, const std::string& r, const std::string& va
     }
 }
 
-void noteServed(const std::string& r) {
+std::string noteServed(const std::string& r, double t, const char* dir) {
     auto& s = state();
     s.lastServed = r;
-    s.lastServedAt = now();
+    s.lastServedAt = t;
+    std::string answer;
+    answer.reserve(14 + std::char_traits<char>::length(dir) + r.size());
+    answer.append("app-storage:/").append(dir).append("/").append(r);
+    return answer;
 }
 
 } // namespace
@@ -140,10 +144,12 @@ void readPreDownloadIndex() {
     }
 }
 
-bool trustPreDownloaded(const std::string& r, const std::string& d) {
+bool trustPreDownloaded(const std::string& r, WantEntry& entry) {
     auto& s = state();
-    bool retry = isRetryOfLastServe(r);
-    if (!retry && s.trustedNow.count(r)) return true;
+    const std::string& d = entry.md5;
+    bool retry = isRetryOfLastServe(r, now());
+    if (!retry && entry.trusted) return true;
+    entry.trusted = false;
     auto ok = s.bOk.find(r);
     std::string reason;
     std::string fault;
@@ -152,7 +158,7 @@ bool trustPreDownloaded(const std::string& r, const std::string& d) {
         rt::FileRef file = preFile(r);
         exists = file.exists();
         if (ok != s.bOk.end() && ok->second == d && exists && !retry) {
-            s.trustedNow.insert(r);
+            entry.trusted = true;
             return true;
         }
         if (!exists) {
@@ -164,7 +170,7 @@ bool trustPreDownloaded(const std::string& r, const std::string& d) {
                     s.bOk[r] = d;
                     recordVerified(DIR, r, d);
                 }
-                s.trustedNow.insert(r);
+                entry.trusted = true;
                 return true;
             }
             reason = "md5 does not match the list (" + std::to_string(bytes.length()) + " bytes)";
@@ -176,7 +182,6 @@ bool trustPreDownloaded(const std::string& r, const std::string& d) {
     }
     s.have.erase(r);
     s.bOk.erase(r);
-    s.trustedNow.erase(r);
     ++VuskPack::dropped;
     sorun("bad bundle copy dropped: " + r + " (" + reason + fault + ")");
     return false;
@@ -184,7 +189,7 @@ bool trustPreDownloaded(const std::string& r, const std::string& d) {
 
 bool trustPersistent(const std::string& r) {
     auto& s = state();
-    bool retry = isRetryOfLastServe(r);
+    bool retry = isRetryOfLastServe(r, now());
     if (!retry && s.kTrustedNow.count(r)) return true;
     std::string reason;
     std::string fault;
@@ -197,14 +202,14 @@ bool trustPersistent(const std::string& r) {
         if (size > 0 && size == want) {
             auto ok = s.kOk.find(r);
             if (ok != s.kOk.end() && ok->second == size) {
-                s.kTrustedNow.insert(r);
+                s.kTrustedNow.emplace(r, false);
                 return true;
             }
             rt::ByteArray bytes = file.readAll();
             if (std::int64_t(bytes.length()) == size && nameMatches(r, bytes.bytes())) {
                 s.kOk[r] = size;
                 recordVerified(KDIR, r, std::to_string(size));
-                s.kTrustedNow.insert(r);
+                s.kTrustedNow.emplace(r, false);
                 return true;
             }
             reason = "md5 does not match the name";
@@ -228,7 +233,8 @@ bool trustPersistent(const std::string& r) {
 
 std::string VuskPack::map(std::string_view a) {
     auto& s = state();
-    s.lastGameLoad = now();
+    const double t = now();
+    s.lastGameLoad = t;
     std::string_view path = a.substr(0, a.find('?'));
     if (s.tempLocal && endsWithNoCase(path, "/xml/tempinfos.xml")) return "app-storage:/" + std::string(KDIR) + "/" + TEMPLATE;
     size_t at = path.find(contracts::site::RESOURCE);
@@ -239,18 +245,27 @@ std::string VuskPack::map(std::string_view a) {
     if (s.wantArrived) {
         auto w = s.want.find(r);
         if (w != s.want.end()) {
+            // Trusted earlier in this process: one lookup and no file access.
+            if (w->second.trusted && !isRetryOfLastServe(r, t)) return noteServed(r, t, DIR);
             auto h = s.have.find(r);
-            if (h != s.have.end() && h->second == w->second.md5 && trustPreDownloaded(r, w->second.md5)) {
-                noteServed(r);
-                return "app-storage:/" + std::string(DIR) + "/" + r;
-            }
+            if (h != s.have.end() && h->second == w->second.md5 && trustPreDownloaded(r, w->second))
+                return noteServed(r, t, DIR);
         }
     }
-    if (s.kdirOpen && isMd5Named(r) && r.find("..") == std::string::npos && isSafeRelativePath(r)) {
+    if (!s.kdirOpen) return std::string(a);
+    auto trusted = s.kTrustedNow.find(r);
+    if (trusted != s.kTrustedNow.end() && !isRetryOfLastServe(r, t)) {
+        if (!trusted->second) {
+            trusted->second = true;
+            s.kServed.insert(r);
+        }
+        return noteServed(r, t, KDIR);
+    }
+    if (isMd5Named(r) && r.find("..") == std::string::npos && isSafeRelativePath(r)) {
         if (s.kHave.count(r) && trustPersistent(r)) {
             s.kServed.insert(r);
-            noteServed(r);
-            return "app-storage:/" + std::string(KDIR) + "/" + r;
+            s.kTrustedNow[r] = true;
+            return noteServed(r, t, KDIR);
         }
         if (s.yok.count(r)) return "app-storage:/" + std::string(KDIR) + "/__yok__";
         if (!s.kSeen.count(r) && s.kBytes < KALICI_MAX_BYTES && s.kQueue.size() < KALICI_QUEUE_MAX) {

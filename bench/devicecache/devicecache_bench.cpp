@@ -36,12 +36,11 @@ void fill(bool persistent) {
             s.kHave.insert(r);
             s.kSize[r] = 1000;
             s.kOk[r] = 1000;
-            s.kTrustedNow.insert(r);
+            s.kTrustedNow.emplace(r, false);
         } else {
-            s.want[r] = WantEntry{1000, md5, -1, 0};
+            s.want[r] = WantEntry{1000, md5, -1, 0, true};
             s.have[r] = md5;
             s.bOk[r] = md5;
-            s.trustedNow.insert(r);
         }
     }
 }
