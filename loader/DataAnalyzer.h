@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace loader {
 
@@ -22,6 +23,11 @@ public:
     virtual void analyze(const rt::Value& data) {}
     void onAnalyzeComplete();
     void onAnalyzeError();
+
+    // The data as text: bytes are read as UTF-8, none is the empty text.
+    static std::string textOf(const rt::Value& data);
+    static rt::Value listValue(const std::vector<std::string>& items);
+    static std::vector<std::string> listFrom(const rt::Value& v);
 
 private:
     rt::Value completion_;

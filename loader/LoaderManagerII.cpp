@@ -199,8 +199,9 @@ void LoaderManagerII::addInfo(const LoaderInfoPtr& info) {
 BaseLoaderII* LoaderManagerII::getLoader(const LoaderInfo& candidate) const {
     if (imdLoader_->isLoading()) return nullptr;
     for (const auto& lane : loaderQueue_) {
-        auto info = lane->info();
-        if (lane->isLoading() && info && LoaderPriority::isMonopolizeLoader(*info) &&
+        if (!lane->isLoading()) continue;
+        const auto& info = lane->info();
+        if (info && LoaderPriority::isMonopolizeLoader(*info) &&
             info->priority > candidate.priority)
             return nullptr;
     }

@@ -26,7 +26,7 @@ public:
     void startLoad(const std::string& address, rt::HttpVariablesPtr variables = nullptr, bool isNew = true,
                    const std::string& method = "GET");
     bool isLoading() const { return isLoading_; }
-    loader::LoaderInfoPtr info() const { return info_; }
+    const loader::LoaderInfoPtr& info() const { return info_; }
     void setInfo(loader::LoaderInfoPtr info) { info_ = std::move(info); }
     void reset();
 

@@ -46,11 +46,22 @@ std::string MD5::hash(std::string_view text) {
             if (held) flush();
             digest.update(text.substr(pos, run));
         } else {
-            for (size_t i = 0; i < run; ++i)
-                put(text[pos + i]);
+            if (held + run > sizeof units) flush();
+            std::memcpy(units + held, text.data() + pos, run);
+            held += run;
         }
         pos += run;
         if (pos >= text.size()) break;
+        // Two-byte characters (Latin letters with marks, Turkish ones among them) inline.
+        auto b0 = static_cast<unsigned char>(text[pos]);
+        if (b0 >= 0xC2 && b0 <= 0xDF && pos + 1 < text.size()) {
+            auto b1 = static_cast<unsigned char>(text[pos + 1]);
+            if ((b1 & 0xC0) == 0x80) {
+                put(char(((b0 & 0x1F) << 6 | (b1 & 0x3F)) & 0xFF));
+                pos += 2;
+                continue;
+            }
+        }
         char32_t cp;
         pos += rt::decodeUtf8At(text, pos, &cp);
         if (cp > 0xFFFF) {

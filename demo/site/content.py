@@ -24,64 +24,11 @@ LANGUAGE = "tr"
 KEY_FILE = "site-key.pem"
 SETTINGS_FILE = "site.json"
 
-# Texts that the loader and character creation look up.
-LANGUAGE_ENTRIES = [
-    ("noviceII.node.AddUserNameFrame.describt01", "4-12 karakterlik bir ad seçin"),
-    ("noviceII.node.AddUserNameFrame.describt02", "Ad boş olamaz"),
-    ("noviceII.node.AddUserNameFrame.describt03", "Ad çok kısa"),
-    ("noviceII.node.AddUserNameFrame.describt04", "Ad çok uzun"),
-    ("noviceII.node.AddUserNameFrame.describt05", "Bu ad kullanılamaz"),
-    ("noviceII.view.AddUserNameFrame.checkNickErrorEvent2", "Bağlantı hatası, tekrar deneyin"),
-    ("zeltu.manager.FilterWordManager.Current", "Güncel"),
-    ("chatII.datas.getChatChannelName.consortiaChannel", "Lonca"),
-    ("chat.datas.getChatChannelName.TEAM", "Takım"),
-    ("chat.view.PrivateChatFrame.title", "Özel"),
-    ("chat.datas.getChatChannelName.SMALLBUGLE", "Küçük Boru"),
-    ("chat.datas.getChatChannelName.BIGBUGLE", "Büyük Boru"),
-    ("zeltu.manager.FilterWordManager.OutAreaBigBugle", "Bölge Borusu"),
-    ("manager.ExternalInterfaceManager.newsTitle", "Haberler"),
-    ("manager.ExternalInterfaceManager.newsContent", "Haber no: "),
-    ("setting.SettingFrame.title", "Ayarlar"),
-    ("mainBar.SmallMapBar.FullScreenBtnTip", "Tam ekran"),
-    ("mainBar.SmallMapBar.NormalScreenBtnTip", "Normal ekran"),
-    ("outercity.BossInfo.bossTimeTxt", "Boss {0} sonra"),
-    ("demo.greeting", "Merhaba {0}, {1} mesajın var ## selam"),
-    ("demo.twoLines", "birinci satır\\nikinci satır"),
-]
-
-FAMILY_NAMES = ["Demir", "Kaya", "Yıldız", "Aydın", "Öztürk", "Arslan"]
-GIVEN_FEMALE = ["Ayşe", "Elif", "Zeynep", "Defne", "Selin"]
-GIVEN_MALE = ["Mehmet", "Emre", "Burak", "Kerem", "Tolga"]
-
-UNABLE_CHARS = "<>&\"'%|\\/"
-NAME_WORDS = ["admin", "gm", "yonetici", "moderator"]
-CHAT_WORDS = ["bad", "kötü", "küfür", "aptal"]
-AGENT_WORDS = ["hile", "bot", "satılık"]
+from texts import dirty_text, language_text, names_text, proxy_text  # noqa: F401 (re-exported)
 
 
 def zlib_text(text):
     return zlib.compress(text.encode("utf-8"), 9)
-
-
-def language_text(extra=()):
-    lines = ["# vorna demo language table", ""]
-    for key, text in list(LANGUAGE_ENTRIES) + list(extra):
-        lines.append(f"{key}:{text}")
-    return "\n".join(lines) + "\n"
-
-
-def names_text():
-    return "\n".join([
-        "# family names, female given names, male given names",
-        "# one list per line, separated by commas",
-        ",".join(FAMILY_NAMES),
-        ",".join(GIVEN_FEMALE),
-        ",".join(GIVEN_MALE),
-    ]) + "\n"
-
-
-def dirty_text():
-    return "\n".join([UNABLE_CHARS, "|".join(NAME_WORDS), "|".join(CHAT_WORDS)]) + "\n"
 
 
 def ui_package(entries):
@@ -257,7 +204,7 @@ def _demo_files():
         "xml/tempinfos.xml": tempinfos_xml().encode("utf-8"),
         "xml/version.xml": b'<?xml version="1.0" encoding="UTF-8"?>\n<version value="1.0.0"/>\n',
         "xml/zip_dirty.txt": zlib_text(dirty_text()),
-        "xml/proxy_dirty.txt": ("|".join(AGENT_WORDS) + "\n").encode("utf-8"),
+        "xml/proxy_dirty.txt": proxy_text().encode("utf-8"),
     }
 
 

@@ -28,7 +28,11 @@ TEST(Utf8, InvalidBytesDecodeAsReplacementWithoutOverread) {
     for (const auto& [bytes, expected] : cases) {
         EXPECT_EQ(rt::decodeUtf8(bytes), expected) << bytes;
         EXPECT_EQ(rt::codePointCount(bytes), expected.size()) << bytes;
+        EXPECT_EQ(rt::toWellFormedUtf8(bytes), rt::encodeUtf8(expected)) << bytes;
+        EXPECT_EQ(rt::isWellFormedUtf8(bytes), bytes == rt::encodeUtf8(expected)) << bytes;
     }
+    EXPECT_EQ(rt::toWellFormedUtf8("\uFFFD kept"), "\uFFFD kept");
+    EXPECT_FALSE(rt::isWellFormedUtf8("eight ok\xE2\x82"));
     EXPECT_EQ(rt::encodeUtf8(U"İş"), "İş");
     EXPECT_EQ(rt::encodeUtf8(std::u32string{0xD800, 0x110000}), "\uFFFD\uFFFD");
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace rt {
@@ -157,6 +158,70 @@ void appendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+std::string toWellFormedUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t copied = 0; // bytes of s already in out
+    for (std::size_t pos = 0; pos < s.size();) {
+        if (static_cast<unsigned char>(s[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        char32_t cp;
+        std::size_t n = decodeUtf8At(s, pos, &cp);
+        if (cp == kReplacementCharacter && s.substr(pos, n) != "\xEF\xBF\xBD") {
+            out.append(s.substr(copied, pos - copied));
+            appendUtf8(out, kReplacementCharacter);
+            copied = pos + n;
+        }
+        pos += n;
+    }
+    out.append(s.substr(copied));
+    return out;
+}
+
+bool isWellFormedUtf8(std::string_view s) {
+    // The same rules as decodeUtf8At, without decoding: big files are checked on every read.
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (inRange(c, 0xC2, 0xDF)) {
+            len = 2;
+        } else if (inRange(c, 0xE0, 0xEF)) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            else if (c == 0xED) hi = 0x9F;
+        } else if (inRange(c, 0xF0, 0xF4)) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            else if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + len > n || !inRange(p[i + 1], lo, hi)) return false;
+        for (std::size_t k = 2; k < len; ++k)
+            if (!inRange(p[i + k], 0x80, 0xBF)) return false;
+        i += len;
+    }
+    return true;
 }
 
 std::string encodeUtf8(std::u32string_view codePoints) {

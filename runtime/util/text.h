@@ -19,6 +19,9 @@ std::u32string decodeUtf8(std::string_view s);
 // Surrogates and values past U+10FFFF become U+FFFD.
 std::string encodeUtf8(std::u32string_view codePoints);
 void appendUtf8(std::string& out, char32_t cp);
+// The text with each invalid sequence replaced by U+FFFD; well-formed text comes back as is.
+std::string toWellFormedUtf8(std::string_view s);
+bool isWellFormedUtf8(std::string_view s);
 
 std::size_t codePointCount(std::string_view s);
 // Code points [start, start + count), clipped to the text.

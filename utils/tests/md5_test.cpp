@@ -35,8 +35,8 @@ static std::string referenceDigest(std::string_view text) {
 TEST(FrameworkMD5, LongMixedTextsMatchTheCharacterByCharacterDigest) {
     // Long and short ASCII stretches between other characters, a character outside the
     // 16-bit range, invalid and cut-off sequences, past the size of any internal buffer.
-    std::string pieces[] = {std::string(100, 'x'), "ab", "é", "İ", "😀", "ÿ", "â",
-                            std::string(7, 'q'), "€"};
+    std::string pieces[] = {std::string(100, 'x'), "ab",   "\u00e9",        "\u0130", "\U0001F600", "\xFF",
+                            "\xE2\x82",            "\xC3", std::string(7, 'q'), "\u20ac"};
     std::string text;
     for (int i = 0; text.size() < 20000; ++i)
         text += pieces[(i * 7) % std::size(pieces)];
@@ -44,5 +44,6 @@ TEST(FrameworkMD5, LongMixedTextsMatchTheCharacterByCharacterDigest) {
         std::string_view t(text.data(), cut);
         EXPECT_EQ(utils::MD5::hash(t), referenceDigest(t)) << cut;
     }
-    EXPECT_EQ(utils::MD5::hash("â"), referenceDigest("â")); // ends inside a character
+    for (const char* end : {"\xE2\x82", "a\xC3"}) // ends inside a character
+        EXPECT_EQ(utils::MD5::hash(end), referenceDigest(end)) << end;
 }

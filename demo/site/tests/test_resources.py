@@ -173,6 +173,31 @@ class PublishedTreeTest(unittest.TestCase):
         self.assertEqual(pos, len(raw))
         self.assertTrue(entries and all(e.get("name") for e in entries))
 
+    def test_text_resources_read_like_the_real_ones(self):
+        def inflate(path):
+            return zlib.decompress(self.site.get(path)[2]).decode("utf-8")
+
+        entries = {}
+        for line in inflate("/resource/ui/tr/language.dat").split("\n"):
+            if ":" in line and not line.startswith("#"):
+                key, text = line.split(":", 1)
+                entries[key] = text
+        for key in ("zeltu.manager.FilterWordManager.Current", "chat.datas.getChatChannelName.TEAM",
+                    "manager.ExternalInterfaceManager.newsTitle", "setting.SettingFrame.title",
+                    "noviceII.view.AddUserNameFrame.checkNickErrorEvent2"):
+            self.assertTrue(entries.get(key), key)
+        self.assertEqual(entries["setting.SettingFrame.title"].lower(), "ayarlar")
+        self.assertGreater(len(entries), 80)
+        lists = [line.split(",") for line in inflate("/resource/ui/tr/nameslib.dat").split("\n")
+                 if line and not line.startswith("#")]
+        self.assertEqual(len(lists), 3)
+        self.assertGreater(sum(len(set(names)) for names in lists), 300)
+        self.assertTrue(all(n and "," not in n for names in lists for n in names))
+        chars, name_words, chat_words = inflate("/xml/zip_dirty.txt").split("\n")[:3]
+        self.assertIn("<", chars)
+        self.assertTrue({"admin", "yönetici"} <= set(name_words.split("|")))
+        self.assertTrue({"idiot", "kötü"} <= set(chat_words.split("|")))
+
     def test_pictures_are_well_formed(self):
         status, _, body = self.site.get("/client/res_md5.dat")
         names = version_entries(body)

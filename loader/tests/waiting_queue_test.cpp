@@ -1,0 +1,74 @@
+#include "loader/WaitingQueue.h"
+
+#include <gtest/gtest.h>
+
+using loader::LoaderInfo;
+using loader::LoaderInfoPtr;
+using loader::WaitingQueue;
+
+namespace {
+
+LoaderInfoPtr request(const std::string& url, int priority) {
+    auto info = std::make_shared<LoaderInfo>();
+    info->url = url;
+    info->priority = priority;
+    return info;
+}
+
+std::vector<std::string> urlsFromTail(const WaitingQueue& q) {
+    std::vector<std::string> out;
+    for (auto& i : q.allFromTail())
+        out.push_back(i->url);
+    return out;
+}
+
+} // namespace
+
+TEST(WaitingQueue, OrderByPriorityThenNewestFirstThroughRemovalsAndLateOlderIds) {
+    WaitingQueue q;
+    auto older = request("old", 5); // made first: the smallest id
+    auto a = request("a", 5), b = request("b", 9), c = request("c", 5), d = request("d", 5);
+    for (auto& i : {a, b, c, d})
+        q.insert(i);
+    q.insert(older); // inserted last, yet the oldest of its priority: the tail
+    q.insert(a);     // already waiting: ignored
+    EXPECT_EQ(q.size(), 5u);
+    EXPECT_EQ(q.head(), b);
+    EXPECT_EQ(urlsFromTail(q), (std::vector<std::string>{"old", "a", "c", "d", "b"}));
+
+    // A request whose priority changes while it waits keeps its place.
+    c->priority = 100;
+    EXPECT_EQ(q.remove(b.get()), b);
+    EXPECT_EQ(q.head(), d);
+    EXPECT_FALSE(q.anyWithPriority(9));
+    EXPECT_EQ(q.remove(c.get()), c); // from the middle of its run
+    EXPECT_EQ(q.remove(c.get()), nullptr);
+    EXPECT_EQ(urlsFromTail(q), (std::vector<std::string>{"old", "a", "d"}));
+    EXPECT_EQ(q.remove(d.get()), d); // the head: the next one takes its place
+    EXPECT_EQ(q.head(), a);
+    q.remove(a.get());
+    q.remove(older.get());
+    EXPECT_TRUE(q.empty());
+    EXPECT_EQ(q.head(), nullptr);
+    EXPECT_FALSE(q.anyWithPriority(5));
+}
+
+TEST(WaitingQueue, ManyRemovalsInsideARunKeepTheAddressIndexAndOrder) {
+    WaitingQueue q;
+    std::vector<LoaderInfoPtr> all;
+    for (int i = 0; i < 200; ++i) {
+        all.push_back(request(i % 2 ? "same" : "u" + std::to_string(i), 4));
+        q.insert(all.back());
+    }
+    for (int i = 0; i < 200; i += 4) // every even request after the first few compactions
+        if (i % 3) q.remove(all[i].get());
+    auto same = q.withUrl("same");
+    ASSERT_EQ(same.size(), 100u);
+    for (size_t i = 1; i < same.size(); ++i)
+        EXPECT_GT(same[i - 1].first.id, same[i].first.id); // head first
+    auto fromTail = q.allFromTail();
+    for (size_t i = 1; i < fromTail.size(); ++i)
+        EXPECT_LT(fromTail[i - 1]->id(), fromTail[i]->id());
+    EXPECT_EQ(q.size(), fromTail.size());
+    EXPECT_EQ(q.head(), all.back());
+}
