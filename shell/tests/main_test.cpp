@@ -1,6 +1,8 @@
 #include "shell/main.h"
 #include "shell/update_prompt.h"
 
+#include "devicecache/vusk_pack.h"
+
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
@@ -58,6 +60,8 @@ struct ShellFixture : ::testing::Test {
         shell::Main::testKanal = false;
     }
     void TearDown() override {
+        // The device cache outlives a shell only in tests: its log belongs to this one.
+        devicecache::VuskPack::forget();
         main.reset();
         screen.reset();
         loop.reset();
