@@ -1,9 +1,12 @@
 # Signed code modules.
 #
-# The development key is generated once per build tree with the openssl command
-# (build/keys/, never committed); its public half goes into the installation
-# directory's trusted-keys/ folder, which the runtime trusts. Every module the build
-# makes is signed with it.
+# Every module the build makes is signed with one key, and the installation directory's
+# trusted-keys/ folder holds its public half and nothing else, so an installation trusts
+# exactly the key its modules were signed with:
+# - a release key given with -DVORNA_SIGNING_KEY=FILE (an Ed25519 private key in PEM, kept
+#   outside the tree; only its public half enters the build), trusted as release.pem;
+# - otherwise a development key generated once per build tree with the openssl command
+#   (build/keys/, never committed), trusted as dev.pem.
 #
 #   vorna_add_code_module(NAME <target> SOURCES <files...> OUTPUT <file>
 #                         [FORMAT plain|scrambled|md5header|md5header-scrambled]
@@ -13,30 +16,47 @@
 # tools/modpack into <file>; the target <target>_pack makes the file and is built by ALL.
 
 find_program(VORNA_OPENSSL openssl REQUIRED)
+set(VORNA_SIGNING_KEY "" CACHE FILEPATH
+    "Ed25519 private key (PEM) that signs the code modules; empty: a development key of the build tree")
 
 set(VORNA_KEY_DIR ${CMAKE_BINARY_DIR}/keys)
-set(VORNA_DEV_PRIVATE_KEY ${VORNA_KEY_DIR}/dev-private.pem)
-set(VORNA_DEV_PUBLIC_KEY ${VORNA_KEY_DIR}/dev-public.pem)
 set(VORNA_TRUSTED_KEY_DIR ${CMAKE_BINARY_DIR}/app/share/vorna/trusted-keys)
 
+if(VORNA_SIGNING_KEY)
+  get_filename_component(VORNA_SIGNING_PRIVATE_KEY ${VORNA_SIGNING_KEY} ABSOLUTE)
+  if(NOT EXISTS ${VORNA_SIGNING_PRIVATE_KEY})
+    message(FATAL_ERROR "VORNA_SIGNING_KEY: no such file: ${VORNA_SIGNING_KEY}")
+  endif()
+  set(VORNA_SIGNING_KEY_KIND release)
+else()
+  set(VORNA_SIGNING_PRIVATE_KEY ${VORNA_KEY_DIR}/dev-private.pem)
+  set(VORNA_SIGNING_KEY_KIND dev)
+  add_custom_command(
+    OUTPUT ${VORNA_SIGNING_PRIVATE_KEY}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_KEY_DIR}
+    COMMAND ${VORNA_OPENSSL} genpkey -algorithm ed25519 -out ${VORNA_SIGNING_PRIVATE_KEY}
+    COMMENT "Generating the development signing key"
+    VERBATIM)
+endif()
+message(STATUS "code modules are signed with the ${VORNA_SIGNING_KEY_KIND} key ${VORNA_SIGNING_PRIVATE_KEY}")
+
+set(VORNA_SIGNING_PUBLIC_KEY ${VORNA_KEY_DIR}/${VORNA_SIGNING_KEY_KIND}-public.pem)
+set(VORNA_TRUSTED_KEY_FILE ${VORNA_TRUSTED_KEY_DIR}/${VORNA_SIGNING_KEY_KIND}.pem)
 add_custom_command(
-  OUTPUT ${VORNA_DEV_PRIVATE_KEY}
+  OUTPUT ${VORNA_SIGNING_PUBLIC_KEY}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_KEY_DIR}
-  COMMAND ${VORNA_OPENSSL} genpkey -algorithm ed25519 -out ${VORNA_DEV_PRIVATE_KEY}
-  COMMENT "Generating the development signing key"
+  COMMAND ${VORNA_OPENSSL} pkey -in ${VORNA_SIGNING_PRIVATE_KEY} -pubout -out ${VORNA_SIGNING_PUBLIC_KEY}
+  DEPENDS ${VORNA_SIGNING_PRIVATE_KEY}
   VERBATIM)
+# The folder is made anew, so a key the build no longer signs with is trusted no more.
 add_custom_command(
-  OUTPUT ${VORNA_DEV_PUBLIC_KEY}
-  COMMAND ${VORNA_OPENSSL} pkey -in ${VORNA_DEV_PRIVATE_KEY} -pubout -out ${VORNA_DEV_PUBLIC_KEY}
-  DEPENDS ${VORNA_DEV_PRIVATE_KEY}
-  VERBATIM)
-add_custom_command(
-  OUTPUT ${VORNA_TRUSTED_KEY_DIR}/dev.pem
+  OUTPUT ${VORNA_TRUSTED_KEY_FILE}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${VORNA_TRUSTED_KEY_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_TRUSTED_KEY_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy ${VORNA_DEV_PUBLIC_KEY} ${VORNA_TRUSTED_KEY_DIR}/dev.pem
-  DEPENDS ${VORNA_DEV_PUBLIC_KEY}
+  COMMAND ${CMAKE_COMMAND} -E copy ${VORNA_SIGNING_PUBLIC_KEY} ${VORNA_TRUSTED_KEY_FILE}
+  DEPENDS ${VORNA_SIGNING_PUBLIC_KEY}
   VERBATIM)
-add_custom_target(vorna_dev_key ALL DEPENDS ${VORNA_DEV_PRIVATE_KEY} ${VORNA_TRUSTED_KEY_DIR}/dev.pem)
+add_custom_target(vorna_signing_key ALL DEPENDS ${VORNA_SIGNING_PRIVATE_KEY} ${VORNA_TRUSTED_KEY_FILE})
 
 function(vorna_add_code_module)
   cmake_parse_arguments(PARSE_ARGV 0 M "" "NAME;OUTPUT;FORMAT;MD5_NAME" "SOURCES;LINK")
@@ -61,13 +81,13 @@ function(vorna_add_code_module)
   add_custom_command(
     OUTPUT ${M_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-    COMMAND modpack --key ${VORNA_DEV_PRIVATE_KEY} --input $<TARGET_FILE:${M_NAME}> --output ${M_OUTPUT}
+    COMMAND modpack --key ${VORNA_SIGNING_PRIVATE_KEY} --input $<TARGET_FILE:${M_NAME}> --output ${M_OUTPUT}
             --format ${M_FORMAT} ${md5_args}
-    DEPENDS ${M_NAME} modpack ${VORNA_DEV_PRIVATE_KEY}
+    DEPENDS ${M_NAME} modpack ${VORNA_SIGNING_PRIVATE_KEY}
     COMMENT "Signing code module ${M_OUTPUT}"
     VERBATIM)
   add_custom_target(${M_NAME}_pack ALL DEPENDS ${M_OUTPUT})
-  add_dependencies(${M_NAME}_pack vorna_dev_key)
+  add_dependencies(${M_NAME}_pack vorna_signing_key)
 endfunction()
 
 # Packs an existing shared library target into a signed module file, so a library that
@@ -92,11 +112,11 @@ function(vorna_pack_library)
     OUTPUT ${P_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
     ${strip_step}
-    COMMAND modpack --key ${VORNA_DEV_PRIVATE_KEY} --input ${packed_input} --output ${P_OUTPUT}
+    COMMAND modpack --key ${VORNA_SIGNING_PRIVATE_KEY} --input ${packed_input} --output ${P_OUTPUT}
             --format ${P_FORMAT}
-    DEPENDS ${P_TARGET} modpack ${VORNA_DEV_PRIVATE_KEY}
+    DEPENDS ${P_TARGET} modpack ${VORNA_SIGNING_PRIVATE_KEY}
     COMMENT "Signing code module ${P_OUTPUT}"
     VERBATIM)
   add_custom_target(${P_TARGET}_pack ALL DEPENDS ${P_OUTPUT})
-  add_dependencies(${P_TARGET}_pack vorna_dev_key)
+  add_dependencies(${P_TARGET}_pack vorna_signing_key)
 endfunction()

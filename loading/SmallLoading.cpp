@@ -53,6 +53,29 @@ rt::TextField* percentText(rt::DisplayObject* asset) {
     return mc ? dynamic_cast<rt::TextField*>(mc->getChildByName("txtPercent").get()) : nullptr;
 }
 
+// Shows `source` scaled by k. The scaled pixels are made once a layout, so a frame of
+// the intro draws its two large pictures without resampling them.
+void showScaled(rt::Bitmap& bitmap, const rt::BitmapDataPtr& source, double k) {
+    const int w = int(std::lround(source->width() * k)), h = int(std::lround(source->height() * k));
+    rt::BitmapDataPtr scaled;
+    if (std::abs(k - 1) < 1e-9) {
+        scaled = source;
+    } else {
+        try {
+            scaled = std::make_shared<rt::BitmapData>(w, h, true, 0);
+            scaled->draw(*source, rt::Affine::scaling(double(w) / source->width(), double(h) / source->height()),
+                         std::nullopt, true);
+        } catch (const std::exception&) {
+            scaled = source; // too large to copy: drawn scaled instead
+        }
+    }
+    auto old = bitmap.bitmapData();
+    bitmap.setBitmapData(scaled);
+    if (old && old != source && old != scaled) old->dispose();
+    bitmap.setScaleX(source->width() * k / scaled->width());
+    bitmap.setScaleY(source->height() * k / scaled->height());
+}
+
 void report(const std::string& line) {
     if (SmallLoading::log)
         SmallLoading::log(line);
@@ -154,6 +177,8 @@ void SmallLoading::startIntro() {
     _fogRight = makeGlow(0x6A9CBD);
     _gateLight = makeGlow(0x51D9D9);
     _sweep = makeGlow(0xFFE2A0);
+    // The gate light keeps its place and size: its gradient is drawn once, then copied.
+    _gateLight->setCacheAsBitmap(true);
     for (auto& glow : {_fogLeft, _fogRight, _gateLight, _sweep})
         _intro->addChild(glow);
     addChild(_intro);
@@ -193,14 +218,16 @@ void SmallLoading::pictureArrived(bool isGate, rt::BitmapDataPtr pixels) {
     loader.reset();
     if (!pixels || !_intro) return;
     // Our own copy: the decoder's pixels go with the loader.
-    auto bitmap = std::make_shared<rt::Bitmap>(pixels->clone(), "auto", true);
+    auto bitmap = std::make_shared<rt::Bitmap>(nullptr, "auto", true);
     if (isGate) {
         if (_gate) _gate->parent()->removeChild(_gate);
         _gate = bitmap;
+        gatePixels_ = pixels->clone();
         _intro->addChildAt(_gate, 0);
     } else {
         if (_brand) _brand->parent()->removeChild(_brand);
         _brand = bitmap;
+        brandPixels_ = pixels->clone();
         _intro->addChildAt(_brand, _intro->getChildIndex(_sweep));
     }
     layoutIntro();
@@ -215,19 +242,17 @@ void SmallLoading::layoutIntro() {
     g.beginFill(INTRO_FILL);
     g.drawRect(0, 0, W, H);
     g.endFill();
-    if (_gate && _gate->bitmapData()) {
-        const double pw = _gate->bitmapData()->width(), ph = _gate->bitmapData()->height();
+    if (_gate && gatePixels_) {
+        const double pw = gatePixels_->width(), ph = gatePixels_->height();
         const double k = std::max(W / pw, H / ph);
-        _gate->setScaleX(k);
-        _gate->setScaleY(k);
+        showScaled(*_gate, gatePixels_, k);
         _gate->setX((W - pw * k) / 2);
         _gate->setY((H - ph * k) / 2);
     }
-    if (_brand && _brand->bitmapData()) {
-        const double pw = _brand->bitmapData()->width(), ph = _brand->bitmapData()->height();
+    if (_brand && brandPixels_) {
+        const double pw = brandPixels_->width(), ph = brandPixels_->height();
         const double k = std::min(W * 0.4, H * 0.74) / pw;
-        _brand->setScaleX(k);
-        _brand->setScaleY(k);
+        showScaled(*_brand, brandPixels_, k);
         _brand->setX((W - pw * k) / 2);
         _brand->setY(H * 0.46 - ph * k / 2);
     }
@@ -301,6 +326,10 @@ void SmallLoading::releaseIntro() {
     for (auto* bitmap : {&_gate, &_brand}) {
         if (*bitmap && (*bitmap)->bitmapData()) (*bitmap)->bitmapData()->dispose();
         bitmap->reset();
+    }
+    for (auto* pixels : {&gatePixels_, &brandPixels_}) {
+        if (*pixels) (*pixels)->dispose();
+        pixels->reset();
     }
     if (_intro && _intro->parent()) _intro->parent()->removeChild(_intro);
     _intro.reset();

@@ -79,6 +79,8 @@ private:
     uint64_t _progressTimeId = 0;
     std::shared_ptr<rt::Sprite> _intro;
     std::shared_ptr<rt::Bitmap> _gate, _brand;
+    // The pictures as they arrived; _gate and _brand show them scaled.
+    rt::BitmapDataPtr gatePixels_, brandPixels_;
     std::shared_ptr<rt::Shape> _fogLeft, _fogRight, _gateLight, _sweep;
     PictureLoadPtr _gateLoader, _brandLoader;
     rt::SoundPtr _sound;

@@ -1,6 +1,7 @@
 // The vorna executable: reads the program options, sets up the platform, puts the
 // shell's document class on the stage and runs the event loop.
 #include "shell/main.h"
+#include "shell/version_text.h"
 
 #include "devicecache/verify_cache.h"
 
@@ -12,6 +13,7 @@
 #include "runtime/modules/module_trust.h"
 #include "runtime/platform/desktop_backend_loader.h"
 #include "runtime/platform/platform.h"
+#include "runtime/platform/runtime_facts.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +32,8 @@ std::string frameName(int n) {
     return buf;
 }
 
-int run(const rt::RuntimeOptions& options) {
+// The installation directory and the keys its code modules are trusted by.
+void setUpInstallation(const rt::RuntimeOptions& options) {
     auto& dirs = rt::AppDirectories::instance();
     dirs.setStorage(options.storageDir);
     dirs.setInstall(options.installDir);
@@ -41,6 +44,10 @@ int run(const rt::RuntimeOptions& options) {
     trust.setInstallationDirectory(dirs.install().string());
     for (auto& key : options.trustedKeys)
         trust.addTrustedKeyFile(key.string());
+}
+
+int run(const rt::RuntimeOptions& options) {
+    setUpInstallation(options);
 
     auto& platform = rt::Platform::instance();
     platform.installHeadless(options);
@@ -107,7 +114,8 @@ int main(int argc, char** argv) {
     try {
         options = rt::parseRuntimeOptions(args);
     } catch (const std::exception& e) {
-        std::cerr << "vorna: " << e.what() << "\n\n" << rt::runtimeUsage();
+        std::cerr << "vorna: " << e.what() << "\n"
+                  << "vorna --help lists the options.\n";
         return 2;
     }
     if (options.help) {
@@ -117,6 +125,17 @@ int main(int argc, char** argv) {
     if (verify) {
         rt::AppDirectories::instance().setStorage(options.storageDir);
         return devicecache::verifyCacheCommand(std::cout);
+    }
+    if (options.version) {
+        try {
+            setUpInstallation(options);
+            rt::RuntimeFacts::instance().apply(options);
+        } catch (const std::exception& e) {
+            std::cerr << "vorna: " << e.what() << "\n";
+            return 1;
+        }
+        std::cout << shell::versionText();
+        return 0;
     }
     try {
         int status = run(options);

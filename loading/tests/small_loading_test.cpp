@@ -67,7 +67,8 @@ TEST_F(SmallLoadingTest, IntroLaysOutOnDesignAndWideStages) {
         // The gate covers the stage: 64 x 40 scaled by the larger ratio, centred.
         auto* gate = screenUnderTest->gate();
         const double k = std::max(c.w / 64.0, c.h / 40.0);
-        EXPECT_NEAR(gate->scaleX(), k, 1e-9);
+        EXPECT_NEAR(gate->width(), 64 * k, 1e-9);
+        EXPECT_NEAR(gate->height(), 40 * k, 1e-9);
         EXPECT_NEAR(gate->x(), (c.w - 64 * k) / 2, 1e-9);
         // Layer order: gate, fogs, gate light, logo, sweep.
         auto* intro = screenUnderTest->intro();

@@ -1,10 +1,12 @@
 // The four text files reach their managers through the load queue, compressed or plain, as
 // the new-player path loads them.
+#include "loader/DisplayLoader.h"
 #include "loader/FilterWordAnalyzer.h"
 #include "loader/LanguageAnalyzer.h"
 #include "loader/NamesLibAnalyzer.h"
 #include "loader/tests/fake_net.h"
 #include "manager/AgentFilterManager.h"
+#include "manager/DeficiencyLanguage.h"
 #include "manager/FilterWordManager.h"
 #include "manager/LanguageMgr.h"
 #include "manager/NamesLibManager.h"
@@ -40,6 +42,8 @@ protected:
         FilterWordManager::resetForTests();
         manager::AgentFilterManager::resetForTests();
         NamesLibManager::resetForTests();
+        manager::DeficiencyLanguage::resetForTests();
+        loader::DisplayLoader::isDebug = false;
     }
     // Loads the address and hands what arrives to the analyzer.
     void loadInto(const std::string& address, int type, const loader::DataAnalyzerPtr& analyzer) {
@@ -98,6 +102,22 @@ TEST_F(TextArrival, DataThatDoesNotInflateGivesEmptyLists) {
     EXPECT_EQ(LanguageMgr::GetTranslation("selam"), "");
     EXPECT_TRUE(NamesLibManager::hasSetup());
     EXPECT_EQ(NamesLibManager::newName(0), "");
+}
+
+TEST_F(TextArrival, TheReferenceLanguageFileIsFetchedOnce) {
+    auto& record = manager::DeficiencyLanguage::instance();
+    record.init();
+    record.init();
+    ASSERT_EQ(net->fetches.size(), 1u);
+    EXPECT_TRUE(net->fetches[0]->url.ends_with("/debug/src/script/language_main.txt")) << net->fetches[0]->url;
+    net->complete(net->fetches[0]->url, "lost:kayıp\n");
+    auto empty = std::make_shared<loader::LanguageAnalyzer>();
+    empty->analyze(rt::Value(""));
+    LanguageMgr::setup(empty);
+    loader::DisplayLoader::isDebug = true;
+    LanguageMgr::GetTranslation("lost");
+    EXPECT_EQ(record.deficiencyLanguageKeysLen(), 1);
+    EXPECT_TRUE(record.deficiencyLanguageKeys().ends_with("\nlost:kayıp"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <unistd.h>
 
@@ -37,6 +38,8 @@ void runtimeLog(const std::string& line) {
 struct ModuleTrust::Key {
     EVP_PKEY* pkey = nullptr;
     bool fromInstallation = false;
+    std::string origin;
+    std::string fingerprint;
     ~Key() { EVP_PKEY_free(pkey); }
 };
 
@@ -51,6 +54,25 @@ EVP_PKEY* readPublicKey(std::string_view pem) {
         return nullptr;
     }
     return key;
+}
+
+// What `openssl pkey -pubin -outform DER | sha256sum` prints for the same key.
+std::string fingerprintOf(EVP_PKEY* key) {
+    unsigned char* der = nullptr;
+    int n = i2d_PUBKEY(key, &der);
+    if (n <= 0) return {};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    bool ok = EVP_Digest(der, std::size_t(n), digest, &len, EVP_sha256(), nullptr) == 1;
+    OPENSSL_free(der);
+    if (!ok) return {};
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "SHA256:";
+    for (unsigned int i = 0; i < len; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
 }
 
 std::string readFile(const std::string& path) {
@@ -75,12 +97,15 @@ void ModuleTrust::addTrustedKeyPem(std::string_view pem) {
     if (!key) throw IOError("not an Ed25519 public key", errnum::StreamError);
     auto k = std::make_shared<Key>();
     k->pkey = key;
+    k->origin = "(given in memory)";
+    k->fingerprint = fingerprintOf(key);
     keys_.push_back(std::move(k));
 }
 
 void ModuleTrust::addTrustedKeyFile(const std::string& path) {
     try {
         addTrustedKeyPem(readFile(path));
+        keys_.back()->origin = path;
     } catch (const IOError& e) {
         throw IOError(e.message() + ": " + path, errnum::StreamError);
     }
@@ -122,6 +147,14 @@ void ModuleTrust::clear() {
 std::size_t ModuleTrust::size() const {
     loadDefaultOnce();
     return keys_.size();
+}
+
+std::vector<ModuleTrust::KeyInfo> ModuleTrust::keys() const {
+    loadDefaultOnce();
+    std::vector<KeyInfo> out;
+    for (auto& k : keys_)
+        out.push_back({k->origin, k->fingerprint, k->fromInstallation});
+    return out;
 }
 
 std::string ModuleTrust::defaultInstallationDirectory() {

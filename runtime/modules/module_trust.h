@@ -36,6 +36,14 @@ public:
     void clear();
     std::size_t size() const;
 
+    struct KeyInfo {
+        std::string origin;      // the file it came from, or "(given in memory)"
+        std::string fingerprint; // "SHA256:" and the hex digest of the key's DER public key info
+        bool fromInstallation = false;
+    };
+    // Every trusted key, in the order they were added.
+    std::vector<KeyInfo> keys() const;
+
     // True when any trusted key verifies `signature` over `message`.
     bool verify(std::span<const std::uint8_t> message, std::span<const std::uint8_t> signature) const;
 

@@ -10,7 +10,7 @@ namespace rt {
 namespace {
 
 [[noreturn]] void bad(const std::string& flag, const std::string& why) {
-    throw ArgumentError(flag + ": " + why + "\n" + runtimeUsage());
+    throw ArgumentError(flag + ": " + why);
 }
 
 double parseNumber(const std::string& flag, const std::string& text) {
@@ -92,7 +92,25 @@ const char* platformCode(PlatformKind p) {
 std::string runtimeUsage() {
     return "usage: vorna --site URL --storage-dir DIR [--install-dir DIR] [--headless]\n"
            "             [--platform windows|mac|linux|android|ios] [--screen WxH] [--dpi N]\n"
-           "             [--language CODE] [--trusted-key FILE] [--run-for SECONDS] [--screenshot-dir DIR]";
+           "             [--language CODE] [--trusted-key FILE] [--run-for SECONDS] [--screenshot-dir DIR]\n"
+           "       vorna --version | --help\n"
+           "\n"
+           "  --site URL             the game site's address, scheme and host only (default: the "
+           "operator's)\n"
+           "  --storage-dir DIR      the writable storage directory and its log (default: "
+           "$XDG_DATA_HOME/vorna)\n"
+           "  --install-dir DIR      the installation directory (default: share/vorna beside the program's "
+           "bin/)\n"
+           "  --headless             no window, even when there is a display\n"
+           "  --platform NAME        run as on windows, mac, linux, android or ios\n"
+           "  --screen WxH           the screen size in pixels, e.g. 2400x1080\n"
+           "  --dpi N                the screen density, 10 to 2000\n"
+           "  --language CODE        the language instead of the environment's, e.g. tr or zh-CN\n"
+           "  --trusted-key FILE     also trust modules signed by this Ed25519 public key (PEM); may repeat\n"
+           "  --run-for SECONDS      end the run after that many seconds\n"
+           "  --screenshot-dir DIR   write the stage as PNG once a second and when the run ends\n"
+           "  --version              print the client and runtime versions and the trusted keys\n"
+           "  --help, -h             print this help\n";
 }
 
 RuntimeOptions parseRuntimeOptions(std::span<const std::string> args) {
@@ -113,10 +131,12 @@ RuntimeOptions parseRuntimeOptions(std::span<const std::string> args) {
             if (v.empty()) bad(flag, "needs a value");
             return v;
         };
-        if (flag == "--headless" || flag == "--help" || flag == "-h") {
+        if (flag == "--headless" || flag == "--help" || flag == "-h" || flag == "--version") {
             if (inlineValue) bad(flag, "takes no value");
             if (flag == "--headless")
                 o.headless = true;
+            else if (flag == "--version")
+                o.version = true;
             else
                 o.help = true;
         } else if (flag == "--site") {

@@ -3,6 +3,7 @@
 //   vorna --site URL --storage-dir DIR [--install-dir DIR] [--headless]
 //         [--platform windows|mac|linux|android|ios] [--screen WxH] [--dpi N]
 //         [--language CODE] [--trusted-key FILE] [--run-for SECONDS] [--screenshot-dir DIR]
+//         [--version] [--help]
 // "--flag value" and "--flag=value" are both accepted; --trusted-key may repeat. Bad input
 // raises ArgumentError with a message that names the flag and what was wrong.
 #include <filesystem>
@@ -39,12 +40,14 @@ struct RuntimeOptions {
     std::vector<std::filesystem::path> trustedKeys;
     std::optional<double> runForSeconds;
     std::filesystem::path screenshotDir;
-    bool help = false; // --help was given
+    bool help = false;    // --help was given
+    bool version = false; // --version was given
 };
 
 // The arguments after the program name.
 RuntimeOptions parseRuntimeOptions(std::span<const std::string> args);
 RuntimeOptions parseRuntimeOptions(int argc, const char* const* argv);
+// The synopsis and one line for each option; the man page lists the same options.
 std::string runtimeUsage();
 
 } // namespace rt

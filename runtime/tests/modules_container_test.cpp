@@ -2,6 +2,7 @@
 #include "runtime/modules/container.h"
 #include "runtime/modules/module_trust.h"
 #include "runtime/tests/modules_test_support.h"
+#include "runtime/tests/support/run_program.h"
 #include "runtime/util/zlib.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,29 @@ TEST_F(ModulesContainer, KeysThatAreNotEd25519AreRejected) {
     EXPECT_THROW(rt::packContainer(so, keys.publicPem, "hello"), rt::Error);
     EXPECT_THROW(rt::ModuleTrust::instance().addTrustedKeyFile("/nonexistent/key.pem"), rt::IOError);
     EXPECT_EQ(rt::ModuleTrust::instance().addTrustedKeyFolder("/nonexistent"), 0u);
+}
+
+TEST_F(ModulesContainer, TrustedKeysAreListedWithTheFingerprintOpensslGives) {
+    auto dir = std::filesystem::temp_directory_path() / ("vorna-fp-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto pem = dir / "release.pem", der = dir / "release.der";
+    std::ofstream(pem) << keys.publicPem;
+    rt::ModuleTrust::instance().addTrustedKeyFile(pem.string());
+    auto converted = rt::test::runProgram(
+        {"/usr/bin/openssl", "pkey", "-pubin", "-in", pem.string(), "-outform", "DER", "-out", der.string()});
+    auto digest = rt::test::runProgram({"/usr/bin/openssl", "dgst", "-sha256", "-r", der.string()});
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(converted && digest);
+
+    auto listed = rt::ModuleTrust::instance().keys();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].origin, "(given in memory)");
+    EXPECT_EQ(listed[1].origin, pem.string());
+    EXPECT_EQ(listed[1].fingerprint, "SHA256:" + digest->substr(0, 64));
+    // The same key given twice has one fingerprint; another key has its own.
+    EXPECT_EQ(listed[0].fingerprint, listed[1].fingerprint);
+    rt::ModuleTrust::instance().addTrustedKeyPem(modtest::makeKeyPair().publicPem);
+    EXPECT_NE(rt::ModuleTrust::instance().keys()[2].fingerprint, listed[0].fingerprint);
 }
 
 TEST_F(ModulesContainer, ScrambledFormReadsBackForEverySize) {

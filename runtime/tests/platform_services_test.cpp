@@ -12,6 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -44,7 +47,8 @@ TEST(RuntimeOptions, ProgramContractFlags) {
                     "--run-for",
                     "2.5",
                     "--screenshot-dir",
-                    "shots"});
+                    "shots",
+                    "--version"});
     EXPECT_EQ(o.site, "https://oyun.example.test");
     EXPECT_EQ(o.storageDir, "/tmp/s");
     EXPECT_EQ(o.installDir, "/opt/v");
@@ -56,6 +60,8 @@ TEST(RuntimeOptions, ProgramContractFlags) {
     EXPECT_EQ(o.trustedKeys.size(), 2u);
     EXPECT_EQ(o.runForSeconds, 2.5);
     EXPECT_EQ(o.screenshotDir, "shots");
+    EXPECT_TRUE(o.version);
+    EXPECT_FALSE(o.help);
 
     struct Bad {
         std::vector<std::string> args;
@@ -73,6 +79,7 @@ TEST(RuntimeOptions, ProgramContractFlags) {
         {{"--run-for", "-1"}, "positive"},
         {{"--language", "en;rm"}, "not a language code"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--version=2"}, "takes no value"},
         {{"--storage-dir", "--headless"}, "needs a value"},
         {{"--frobnicate"}, "unknown option"},
     };
@@ -84,6 +91,68 @@ TEST(RuntimeOptions, ProgramContractFlags) {
         } catch (const rt::ArgumentError& e) {
             EXPECT_NE(e.message().find(b.mentions), std::string::npos) << e.message();
         }
+    }
+}
+
+// The flags of the option lines of a text: "--name" words (and "-h") that start a line or,
+// in the manual page, follow ".TP".
+std::set<std::string> flagsIn(const std::string& text, bool manualPage) {
+    std::set<std::string> flags;
+    std::istringstream in(text);
+    std::string line, previous;
+    bool inOptions = !manualPage;
+    while (std::getline(in, line)) {
+        if (manualPage) {
+            std::string raw = line;
+            for (size_t at; (at = line.find("\\-")) != std::string::npos;)
+                line.erase(at, 1);
+            if (raw.starts_with(".SH")) inOptions = raw == ".SH OPTIONS";
+            bool item = previous == ".TP";
+            previous = raw;
+            if (!inOptions || !item) continue;
+        } else if (!line.starts_with("  -")) {
+            continue;
+        }
+        std::istringstream words(line);
+        for (std::string w; words >> w;) {
+            while (!w.empty() && (w.back() == ',' || w.back() == '"'))
+                w.pop_back();
+            if (w.starts_with("--") || w == "-h") flags.insert(w);
+        }
+    }
+    return flags;
+}
+
+TEST(RuntimeOptions, HelpManualPageAndParserAgree) {
+    std::string help = rt::runtimeUsage();
+    std::ifstream page(std::string(VORNA_SOURCE_DIR) + "/packaging/vorna.6");
+    ASSERT_TRUE(page);
+    std::string manual((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+
+    auto listed = flagsIn(help, false);
+    EXPECT_GE(listed.size(), 14u);
+    EXPECT_EQ(listed, flagsIn(manual, true));
+
+    // Every option the help lists is one the parser takes, with a value where it names one.
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  -")) continue;
+        std::istringstream words(line);
+        std::string flag, arg;
+        words >> flag >> arg;
+        if (flag.ends_with(",")) flag.pop_back();
+        static const std::map<std::string, std::string> samples = {{"URL", "http://127.0.0.1:1"},
+                                                                   {"DIR", "/tmp/d"},
+                                                                   {"NAME", "ios"},
+                                                                   {"WxH", "10x10"},
+                                                                   {"N", "96"},
+                                                                   {"CODE", "tr"},
+                                                                   {"FILE", "k.pem"},
+                                                                   {"SECONDS", "1"}};
+        std::vector<std::string> args{flag};
+        if (samples.count(arg)) args.push_back(samples.at(arg));
+        SCOPED_TRACE(line);
+        EXPECT_NO_THROW(parse(args));
     }
 }
 

@@ -2,8 +2,10 @@
 // them, lays them out in a grid with their style names and writes one PNG.
 //
 //   gallery [--out FILE] [--columns N] [SET.xml ...]
+//   gallery --loading-screens SITE_FILES_DIR --out DIR
 //
-// Without set files it shows the demo set kept in the repository.
+// Without set files it shows the demo set kept in the repository. With --loading-screens
+// it writes one PNG a loading screen at chosen moments instead (loading_shots.h).
 #include "instance/ComponentFactory.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
@@ -14,6 +16,7 @@
 #include "runtime/text/text_format.h"
 #include "toplevel/StageReferance.h"
 #include "tools/gallery/art.h"
+#include "tools/gallery/loading_shots.h"
 #include "ui/core/Component.h"
 #include "ui/text/FilterFrameText.h"
 #include "ui/tip/ShowTipManager.h"
@@ -38,6 +41,7 @@ struct Options {
     std::string out = "gallery.png";
     int columns = 4;
     std::vector<std::string> sets;
+    std::string loadingSiteFiles;
 };
 
 std::string readFile(const std::string& path) {
@@ -176,10 +180,13 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc) {
             o.out = argv[++i];
+        } else if (a == "--loading-screens" && i + 1 < argc) {
+            o.loadingSiteFiles = argv[++i];
         } else if (a == "--columns" && i + 1 < argc) {
             o.columns = std::atoi(argv[++i]);
         } else if (a == "--help") {
-            std::cout << "gallery [--out FILE] [--columns N] [SET.xml ...]\n";
+            std::cout << "gallery [--out FILE] [--columns N] [SET.xml ...]\n"
+                         "gallery --loading-screens SITE_FILES_DIR --out DIR\n";
             return 0;
         } else {
             o.sets.push_back(a);
@@ -188,7 +195,14 @@ int main(int argc, char** argv) {
     if (o.sets.empty()) o.sets.push_back(VORNA_GALLERY_DEMO_SET);
     int status = 1;
     try {
-        status = run(o);
+        if (!o.loadingSiteFiles.empty()) {
+            auto written = gallery::writeLoadingShots({o.loadingSiteFiles, o.out});
+            for (auto& f : written)
+                std::cout << f.string() << "\n";
+            status = written.size() == gallery::LOADING_SHOT_COUNT ? 0 : 1;
+        } else {
+            status = run(o);
+        }
     } catch (const std::exception& e) {
         std::cerr << "gallery: " << e.what() << "\n";
     }
