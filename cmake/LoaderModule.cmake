@@ -29,7 +29,7 @@ endif()
 
 if(LOADER_SOURCES AND LOADER_TEST_SOURCES)
   add_executable(loader_tests ${LOADER_TEST_SOURCES})
-  target_link_libraries(loader_tests PRIVATE vorna_loader GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(loader_tests PRIVATE vorna_loader vorna_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(loader_tests PRIVATE VORNA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              VORNA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(loader_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)

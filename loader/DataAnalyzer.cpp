@@ -38,7 +38,7 @@ std::vector<std::string> DataAnalyzer::listFrom(const rt::Value& v) {
 } // namespace loader
 
 using loader::DataAnalyzer;
-VORNA_DEFINE_CLASS(DataAnalyzer, "com.brelwick.loader.analyzer.DataAnalyzer") {
+VORNA_DEFINE_CLASS(DataAnalyzer, "com.brelwick.loader.DataAnalyzer") {
     cls.constructor<rt::Value>()
         .variable("message", &DataAnalyzer::message)
         .variable("analyzeCompleteCall", &DataAnalyzer::analyzeCompleteCall)

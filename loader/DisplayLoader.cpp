@@ -58,7 +58,21 @@ void DisplayLoader::dispose() {
 } // namespace loader
 
 using loader::DisplayLoader;
+namespace {
+// The shared context as a script sees it: whether code may be imported, and the
+// start parameters. The definition space itself is not a script value.
+rt::Value contextValue() {
+    const rt::LoadContext& c = DisplayLoader::Context();
+    auto map = std::make_shared<rt::ValueMap>();
+    map->set("allowCodeImport", c.allowCodeImport);
+    auto parameters = std::make_shared<rt::ValueMap>(c.parameters);
+    map->set("parameters", rt::Value(parameters));
+    return rt::Value(map);
+}
+} // namespace
+
 VORNA_DEFINE_CLASS(DisplayLoader, "com.brelwick.loader.DisplayLoader") {
-    cls.staticVariable("isDebug", &DisplayLoader::isDebug)
+    cls.staticAccessor("Context", contextValue)
+        .staticVariable("isDebug", &DisplayLoader::isDebug)
         .staticVariable("isOldres", &DisplayLoader::isOldres);
 }

@@ -88,7 +88,7 @@ void DomainResourceLoad::finish(const std::string& url, bool failed) {
     // host itself is released after this dispatch.
     shared->host->unload();
     rt::EventLoop::instance().post([shared] { shared->listeners.clear(); });
-    if (failed) LoaderManagerII::instance().notExist[ui::ComponentSetting::getMD5FilePathByUrl(url)] = true;
+    if (failed) LoaderManagerII::instance().notExist->set(ui::ComponentSetting::getMD5FilePathByUrl(url), true);
     for (auto& w : shared->waiting)
         if (auto loader = w.lock()) loader->complete(rt::Value(nullptr));
 }

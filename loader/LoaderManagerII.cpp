@@ -10,6 +10,7 @@
 #include "runtime/util/byte_array.h"
 #include "runtime/util/random.h"
 #include "runtime/util/text.h"
+#include "runtime/util/trace.h"
 #include "runtime/util/zlib.h"
 #include "ui/ComponentSetting.h"
 
@@ -59,7 +60,7 @@ void LoaderManagerII::resetForTests() {
 
 LoaderManagerII::LoaderManagerII() {
     auto wire = [this](const loaderii::BaseLoaderIIPtr& lane) {
-        lane->setGiveUpHandler([this](const std::string& loadPath) { notExist[loadPath] = true; });
+        lane->setGiveUpHandler([this](const std::string& loadPath) { notExist->set(loadPath, true); });
         listeners_ += lane->addEventListener(LoaderEventII::COMPLETE, [this](rt::Event& e) {
             if (auto* le = dynamic_cast<LoaderEventII*>(&e)) onLaneComplete(*le);
         });
@@ -123,7 +124,7 @@ void LoaderManagerII::load(const std::string& address, int type, int priority, r
     info->canClearWhenSetScene = canClearWhenSetScene;
     if (sizePrefixed_.count(info->url)) info->oneselfSize = true;
 
-    if (notExist.count(lowered) || (type == LoaderInfo::MODULE_LOADER && moduleSet_.count(lowered)) ||
+    if (notExist->has(lowered) || (type == LoaderInfo::MODULE_LOADER && moduleSet_.count(lowered)) ||
         (type == LoaderInfo::DOMAIN_RESOURCE_LOADER && DomainResourceLoad::hasDomainResource(lowered))) {
         baseLoadedComplete(info, rt::Value(nullptr));
         return;
@@ -252,10 +253,10 @@ void LoaderManagerII::fixUrlVariables(LoaderInfo& info, const std::string& m) {
     }
     info.md5 = m;
     info.urlMd5 = ComponentSetting::groupUrl(info.url, m);
-    auto v = verFiles.find(m);
-    if (v != verFiles.end() && !v->second.empty()) {
+    rt::Value ver = verFiles->get(m);
+    if (!ver.isNullish() && !ver.toString().empty()) {
         info.urlArgs = std::make_shared<rt::HttpVariables>();
-        info.urlArgs->setVariable(VER_FLAG, v->second);
+        info.urlArgs->setVariable(VER_FLAG, ver.toString());
     }
 }
 
@@ -276,7 +277,7 @@ void LoaderManagerII::onLaneComplete(LoaderEventII& e) {
     LoaderInfoPtr info = e.info;
     if (!info) return;
     rt::Value data = e.data;
-    if (!notExist.count(info->url)) {
+    if (!notExist->has(info->url)) {
         if (storable(*info))
             LoaderSavingManager::cacheFile(info->url, data.bytes(), ComponentSetting::getUrlMd5(info->url));
         markLoaded(info->url);
@@ -317,6 +318,8 @@ void LoaderManagerII::loadFramBytes(const LoaderInfoPtr& info, const rt::Value& 
             rt::ByteArray inflated(rt::zlibInflate(bytes->bytes()));
             text = rt::Value(inflated.toString());
         } catch (const std::exception&) {
+            // Delivered as no content, as any failed load.
+            rt::traceFailure("inflating " + info->url);
         }
         return completeCall(info, text);
     }
@@ -439,6 +442,8 @@ VORNA_DEFINE_CLASS(LoaderManagerII, "com.brelwick.loader.LoaderManagerII") {
         .method("clearLoaderInfoBypriority", &LoaderManagerII::clearLoaderInfoBypriority)
         .method("clearLoaderInfoByCompleteFunction", &LoaderManagerII::clearLoaderInfoByCompleteFunction)
         .method("getMd5PathByUrl", &LoaderManagerII::getMd5PathByUrl)
+        .accessor("notExist", &LoaderManagerII::notExistValue)
+        .accessor("verFiles", &LoaderManagerII::verFilesValue)
         .staticMember("VER_FLAG", LoaderManagerII::VER_FLAG);
 }
 

@@ -48,8 +48,12 @@ public:
     void clearLoaderInfoByCompleteFunction(const rt::Value& callBack);
     std::string getMd5PathByUrl(const std::string& address) const;
 
-    std::unordered_map<std::string, bool> notExist;
-    std::unordered_map<std::string, std::string> verFiles;
+    // Public maps, shared with whoever reads them by name: address to true for
+    // addresses remembered as missing, and MD5 name to version text (the host fills it).
+    const rt::MapPtr notExist = std::make_shared<rt::ValueMap>();
+    const rt::MapPtr verFiles = std::make_shared<rt::ValueMap>();
+    rt::Value notExistValue() const { return rt::Value(notExist); }
+    rt::Value verFilesValue() const { return rt::Value(verFiles); }
 
     const std::vector<std::string>& moduleList() const { return moduleList_; }
     const std::array<loaderii::BaseLoaderIIPtr, LANE_COUNT>& lanes() const { return loaderQueue_; }
@@ -75,8 +79,8 @@ private:
     void completeCall(const LoaderInfoPtr& info, const rt::Value& content);
     bool storable(const LoaderInfo& info) const;
     void markLoaded(const std::string& url);
-    // Drops waiting requests that match; returns the address whose loads in flight lose
-    // their calls, or "" when nothing was dropped.
+    // Drops waiting requests that match; a lane still loading the last dropped address
+    // loses its calls too.
     void clearWaiting(const std::function<bool(const LoaderInfo&)>& rule);
     void forEachLane(const std::function<void(loaderii::BaseLoaderII&)>& f) const;
 

@@ -70,8 +70,12 @@ LoaderSavingManager::State& LoaderSavingManager::state() {
 }
 
 rt::EventDispatcher& LoaderSavingManager::eventDispatcher() {
+    return *eventDispatcherPtr();
+}
+
+std::shared_ptr<rt::EventDispatcher> LoaderSavingManager::eventDispatcherPtr() {
     static auto d = std::make_shared<rt::EventDispatcher>();
-    return *d;
+    return d;
 }
 
 void LoaderSavingManager::send(const char* type) {
@@ -497,6 +501,27 @@ using loader::LoaderSavingManager;
 VORNA_DEFINE_CLASS(LoaderSavingManager, "com.brelwick.loader.LoaderSavingManager") {
     using L = LoaderSavingManager;
     cls.staticVariable("OPEN_SHARED", &L::OPEN_SHARED)
+        .staticAccessor("eventDispatcher", [] { return rt::Value(rt::ObjectPtr(L::eventDispatcherPtr())); })
+        .staticAccessor(
+            "cacheAble", [] { return rt::Value(L::cacheAble()); }, [](rt::Value v) { L::setCacheAble(v.toBool()); })
+        .staticMethod(
+            "applyUpdate",
+            +[](int from, int to, rt::Value patterns) {
+                std::vector<std::string> list;
+                if (auto a = patterns.arrayValue())
+                    for (auto& p : *a)
+                        list.push_back(p.toString());
+                L::applyUpdate(from, to, list);
+            })
+        .staticMethod(
+            "updateVersionToMD5",
+            +[](rt::Value versions) {
+                std::vector<std::pair<std::string, std::string>> list;
+                if (auto m = versions.mapValue())
+                    for (auto& [address, md5] : m->entries())
+                        list.emplace_back(address, md5.toString());
+                L::updateVersionToMD5(list);
+            })
         .staticMember("SO_OPEN", L::SO_OPEN)
         .staticMember("SO_FAILED", L::SO_FAILED)
         .staticMember("SO_SUCCESS", L::SO_SUCCESS)

@@ -27,6 +27,7 @@ public:
 
     static inline bool OPEN_SHARED = true;
     static rt::EventDispatcher& eventDispatcher();
+    static std::shared_ptr<rt::EventDispatcher> eventDispatcherPtr();
 
     static void setup();
     static void checkOpen_shared(std::string_view runtimeVersion);

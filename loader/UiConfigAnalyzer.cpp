@@ -28,6 +28,6 @@ void UiConfigAnalyzer::analyze(const rt::Value& input) {
 } // namespace loader
 
 using loader::UiConfigAnalyzer;
-VORNA_DEFINE_CLASS(UiConfigAnalyzer, "com.brelwick.loader.analyzer.UiConfigAnalyzer") {
+VORNA_DEFINE_CLASS(UiConfigAnalyzer, "com.brelwick.loader.UiConfigAnalyzer") {
     cls.constructor<rt::Value>().staticVariable("data", &UiConfigAnalyzer::data);
 }

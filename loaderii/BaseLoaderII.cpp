@@ -1,6 +1,7 @@
 #include "loaderii/BaseLoaderII.h"
 
 #include "runtime/events/error_scope.h"
+#include "runtime/util/trace.h"
 #include "ui/ComponentSetting.h"
 
 #include <cmath>
@@ -41,6 +42,8 @@ void BaseLoaderII::startLoad(const std::string& address, rt::HttpVariablesPtr va
             // Anything but a non-empty text leaves the resolved address.
             if (answer.isText() && !answer.text()->empty()) target = *answer.text();
         } catch (...) {
+            // The resolved address is fetched as if there were no hook.
+            rt::traceFailure("device cache hook for " + resolved);
             target = resolved;
         }
         mapped = target != resolved;

@@ -21,6 +21,7 @@
 #include "runtime/platform/platform.h"
 #include "runtime/text/text_field.h"
 #include "runtime/text/text_format.h"
+#include "runtime/util/trace.h"
 
 namespace shell {
 
@@ -49,6 +50,8 @@ Main::~Main() {
     stopLoginWatch();
     if (rootUncaught_) rt::ErrorScope::root()->removeListener(rootUncaught_);
     if (gameLoader_ && loaderUncaught_) gameLoader_->uncaughtErrorScope()->removeListener(loaderUncaught_);
+    if (performanceLoader_ && performanceUncaught_)
+        performanceLoader_->uncaughtErrorScope()->removeListener(performanceUncaught_);
 }
 
 void Main::start() {
@@ -90,7 +93,8 @@ void Main::init() {
     createStatusText();
     stageListeners_ += st.addEventListener(rt::Event::RESIZE, [this](rt::Event&) { layout(); });
     layout();
-    // 6. Phones stay awake for the whole run: nothing to ask of a desktop system.
+    // 6. Phones stay awake for the whole run; a desktop's screensaver is left alone.
+    if (facts.isMobile()) rt::Platform::instance().keepAwake(true);
     // 7. The test channel.
     try {
         testKanal = rt::FileRef::storage(contracts::files::TEST_CHANNEL).exists();
@@ -102,6 +106,7 @@ void Main::init() {
     try {
         logPath = rt::FileRef::storage(contracts::files::LOG).nativePath().string();
     } catch (...) {
+        rt::traceFailure("log file path");
     }
     log("shell start, log=" + logPath + (testKanal ? " TEST CHANNEL" : ""));
     // 9, 10: the diagnostics come with their own work.
@@ -151,6 +156,7 @@ void Main::pencereHazirla() {
         tam = plan.maximise;
     } catch (...) {
         // The window stays where the runtime opened it.
+        rt::traceFailure("window placement");
     }
     try {
         if (!window->activate()) window->setVisible(true);
@@ -161,6 +167,7 @@ void Main::pencereHazirla() {
         try {
             window->maximize();
         } catch (...) {
+            rt::traceFailure("window maximise");
         }
     }
 }
@@ -379,7 +386,7 @@ void Main::loadPerformanceModule() {
     if (!ref.exists()) return;
     rt::ByteArray bytes = ref.readAll();
     performanceLoader_ = std::make_shared<rt::CodeLoader>(contracts::files::PERFORMANCE_MODULE);
-    performanceLoader_->uncaughtErrorScope()->addListener(
+    performanceUncaught_ = performanceLoader_->uncaughtErrorScope()->addListener(
         [this](rt::UncaughtErrorEvent& e) { onUncaught(e); }, this);
     if (rt::Stage* st = stage()) st->addChild(performanceLoader_);
     rt::LoadContext context;
@@ -389,11 +396,7 @@ void Main::loadPerformanceModule() {
 }
 
 void Main::onUncaught(rt::UncaughtErrorEvent& event) {
-    std::string text;
-    if (event.error)
-        text = event.error->stackText().empty() ? event.error->toString() : event.error->stackText();
-    else
-        text = event.text;
+    std::string text = event.uncaughtText();
     log("UNCAUGHT: " + text);
     report(text);
 }

@@ -99,6 +99,7 @@ private:
     uint64_t loginWatch_ = 0;
     uint64_t rootUncaught_ = 0;
     uint64_t loaderUncaught_ = 0;
+    uint64_t performanceUncaught_ = 0;
 };
 
 } // namespace shell

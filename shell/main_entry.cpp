@@ -9,15 +9,19 @@
 #include "runtime/core/definition_space.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/loop/exit_signals.h"
 #include "runtime/loop/timer.h"
 #include "runtime/modules/module_trust.h"
 #include "runtime/platform/desktop_backend_loader.h"
+#include "runtime/platform/orderly_exit.h"
 #include "runtime/platform/platform.h"
 #include "runtime/platform/runtime_facts.h"
+#include "runtime/store/key_value_store.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -96,12 +100,29 @@ int run(const rt::RuntimeOptions& options) {
         shots->start();
     }
 
+    // SIGTERM and SIGINT end the run the way --run-for and a closed window do.
+    rt::ExitSignals::install([&loop](int signal) {
+        std::fprintf(stderr, "vorna: signal %d, ending the run\n", signal);
+        loop.quit();
+    });
+
     loop.run();
 
     if (shots) shots->stop();
-    if (!shotDir.empty()) screen.screenshot((shotDir / "final.png").string());
     rt::setRuntimeLog({});
+    // The last picture is part of what a run with --screenshot-dir promises.
+    const std::string last = (shotDir / "final.png").string();
+    if (!shotDir.empty() && !screen.screenshot(last)) throw std::runtime_error("cannot write " + last);
     return 0;
+}
+
+// Every way out ends here: what the stores hold reaches the disk, the loop's work is
+// dropped (which closes what it kept open), then the process ends, all within a bound.
+[[noreturn]] void endInOrder(int status) {
+    rt::OrderlyExit exit(status);
+    exit.step("flushing the key/value stores", [] { rt::KeyValueStore::flushAll(); });
+    exit.step("dropping the event loop's work", [] { rt::EventLoop::instance().reset(); });
+    exit.end();
 }
 
 } // namespace
@@ -137,13 +158,11 @@ int main(int argc, char** argv) {
         std::cout << shell::versionText();
         return 0;
     }
+    int status = 1;
     try {
-        int status = run(options);
-        std::fflush(nullptr);
-        // Background threads of the services are not joined on the way out.
-        std::_Exit(status);
+        status = run(options);
     } catch (const std::exception& e) {
         std::cerr << "vorna: " << e.what() << "\n";
-        return 1;
     }
+    endInOrder(status);
 }

@@ -148,8 +148,8 @@ std::string ComponentSetting::getMD5FileNameByFilePath(std::string_view address)
 }
 
 bool ComponentSetting::checkNeedAnalyzeMd5(std::string_view md5Name) {
-    for (const auto& m : MD5_OBJECT)
-        if (m == md5Name) return true;
+    for (const auto& m : *MD5_OBJECT)
+        if (m.toString() == md5Name) return true;
     return false;
 }
 
@@ -185,9 +185,27 @@ std::string ComponentSetting::groupUrl(std::string_view address, std::string_vie
 } // namespace ui
 
 using ui::ComponentSetting;
+namespace {
+rt::Value md5DicValue() {
+    auto map = std::make_shared<rt::ValueMap>();
+    for (const auto& [key, vo] : ui::ComponentSetting::md5Dic)
+        map->set(key, rt::Value(rt::ObjectPtr(vo)));
+    return rt::Value(map);
+}
+
+void addToMd5Dic(rt::Value value) {
+    auto map = value.mapValue();
+    if (!map) return;
+    for (const auto& [key, entry] : map->entries())
+        if (auto vo = entry.as<ui::FileVo>()) ui::ComponentSetting::md5Dic.insert_or_assign(key, vo);
+}
+} // namespace
+
 VORNA_DEFINE_CLASS(ComponentSetting, "com.brelwick.ui.ComponentSetting") {
     using CS = ComponentSetting;
-    cls.staticVariable("LANGUAGE", &CS::LANGUAGE)
+    cls.staticAccessor("MD5_OBJECT", [] { return rt::Value(CS::MD5_OBJECT); })
+        .staticAccessor("md5Dic", md5DicValue, addToMd5Dic)
+        .staticVariable("LANGUAGE", &CS::LANGUAGE)
         .staticVariable("REQUEST_PATH", &CS::REQUEST_PATH)
         .staticVariable("TEMPLATE_PATH", &CS::TEMPLATE_PATH)
         .staticVariable("RESOURCE_PATH", &CS::RESOURCE_PATH)

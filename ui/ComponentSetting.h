@@ -41,9 +41,11 @@ public:
     // Debug runs read the interface files from the working folder, not below
     // RESOURCE_PATH (reached by name as DisplayLoader.isDebug).
     static inline bool debugPathLayout = false;
-    // The version map: key (see getMD5Url) to entry. Only grows during a run.
+    // The version map: key (see getMD5Url) to entry. Only grows during a run. Read by
+    // name it is a copy; a map written by name adds its entries.
     static inline std::unordered_map<std::string, FileVoPtr> md5Dic;
-    static inline std::vector<std::string> MD5_OBJECT;
+    // MD5 names of files that carry the MD5 header; the host game fills it by name.
+    static inline const rt::ArrayPtr MD5_OBJECT = std::make_shared<rt::ValueArray>();
 
     static constexpr const char* CODE_MD5_FILE_NAME = "code_md5.dat";
     static constexpr const char* RES_MD5_FILE_NAME = "res_md5.dat";

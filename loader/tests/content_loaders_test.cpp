@@ -136,7 +136,7 @@ protected:
     }
     void TearDown() override {
         trust.reset();
-        ui::ComponentSetting::MD5_OBJECT.clear();
+        ui::ComponentSetting::MD5_OBJECT->clear();
         loader::DomainResourceLoad::clearDomainResource();
         QueueTest::TearDown();
     }
@@ -170,7 +170,7 @@ TEST_F(ContentLoaders, ModulesWithTheMd5HeaderAndTheScrambledForm) {
     using ui::ComponentSetting;
     Bytes plain = hello->vector();
     std::string name = rt::md5NameOf(plain);
-    ComponentSetting::MD5_OBJECT = {name};
+    *ComponentSetting::MD5_OBJECT = {rt::Value(name)};
     ComponentSetting::md5Dic[ComponentSetting::versionKey("core.vmod")] =
         std::make_shared<ui::FileVo>(name, 0);
     std::vector<rt::Value> got;
@@ -184,7 +184,7 @@ TEST_F(ContentLoaders, ModulesWithTheMd5HeaderAndTheScrambledForm) {
     // A header whose name is not the file's MD5 name: no content, at once.
     ComponentSetting::md5Dic[ComponentSetting::versionKey("other.vmod")] =
         std::make_shared<ui::FileVo>(name, 0);
-    ComponentSetting::MD5_OBJECT.push_back(name);
+    ComponentSetting::MD5_OBJECT->push_back(rt::Value(name));
     Bytes wrong = rt::addMd5Header(plain, "00000000");
     queue().load("http://cdn.test/resource/other.vmod", LoaderInfo::MODULE_LOADER, 8, keep(got));
     net->completeBytes("http://cdn.test/resource/other_" + name + ".vmod",
@@ -249,7 +249,7 @@ TEST_F(ContentLoaders, APackedResourceRequestedTwiceLoadsOnce) {
     EXPECT_EQ(record->size(), 2u);
     EXPECT_EQ(record->get("showNamePosY").toInt(), 44);
     EXPECT_TRUE(loader::DomainResourceLoad::loaderContext().space->hasDefinition("modtest.hello.Helper"));
-    EXPECT_FALSE(queue().notExist.count("res/role/hero.bvmod"));
+    EXPECT_FALSE(queue().notExist->has("res/role/hero.bvmod"));
 }
 
 TEST_F(ContentLoaders, APackedResourceThatFailsToLoadIsRememberedAsMissing) {
@@ -262,5 +262,5 @@ TEST_F(ContentLoaders, APackedResourceThatFailsToLoadIsRememberedAsMissing) {
     net->completeBytes(site("res/role/bad.bvmod"), std::make_shared<rt::ByteArray>(packed));
     loop.useVirtualClock(false);
     ASSERT_TRUE(settle([&] { return got.size() == 1; }));
-    EXPECT_TRUE(queue().notExist.count("res/role/bad.bvmod"));
+    EXPECT_TRUE(queue().notExist->has("res/role/bad.bvmod"));
 }

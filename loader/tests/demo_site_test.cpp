@@ -126,7 +126,7 @@ TEST(DemoSiteRoad, VersionTablesThenMd5NamedAndTemplateFiles) {
     EXPECT_NE(got[1], "language:none");
     ASSERT_TRUE(got[2].starts_with("tempinfos:")) << got[2];
     EXPECT_EQ(got[2].substr(10, 1), "<") << got[2].substr(0, 40); // the length prefix is gone
-    EXPECT_FALSE(q.notExist.count(ComponentSetting::getMD5FilePathByUrl(background)));
+    EXPECT_FALSE(q.notExist->has(ComponentSetting::getMD5FilePathByUrl(background)));
 
     LoaderManagerII::resetForTests();
     loader::LoaderSavingManager::resetForTests();

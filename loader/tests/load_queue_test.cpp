@@ -112,7 +112,7 @@ TEST_F(LoadQueue, VariablesRule) {
     using ui::ComponentSetting;
     ComponentSetting::md5Dic[ComponentSetting::versionKey("ui/hero.png")] =
         std::make_shared<ui::FileVo>("1a2b3c4d", 0);
-    queue().verFiles["1a2b3c4d"] = "77";
+    queue().verFiles->set("1a2b3c4d", "77");
 
     auto vars = std::make_shared<rt::HttpVariables>();
     vars->setVariable("rnd", 5);
@@ -160,7 +160,7 @@ TEST_F(LoadQueue, FourAttemptsOn404ThenTheFailureCallBeforeAnEmptyCompletion) {
     EXPECT_EQ(net->countFor(site("missing.bin")), 4u);
     EXPECT_TRUE(net->openFetches().empty());
     EXPECT_EQ(log, (Log{"error:none", "done:none"}));
-    EXPECT_TRUE(queue().notExist.count("missing.bin"));
+    EXPECT_TRUE(queue().notExist->has("missing.bin"));
 
     // A plain address that failed is answered inside load, without the failure call.
     log.clear();
@@ -177,7 +177,7 @@ TEST_F(LoadQueue, AnMd5NamedAddressThatFailedIsFetchedAgain) {
     queue().load(address, LoaderInfo::BYTE_LOADER, 8, recorder(log, "1"));
     for (int i = 0; i < 4; ++i)
         net->fail("http://cdn.test/resource/a_m1.png");
-    EXPECT_TRUE(queue().notExist.count("http://cdn.test/resource/a_m1.png"));
+    EXPECT_TRUE(queue().notExist->has("http://cdn.test/resource/a_m1.png"));
     queue().load(address, LoaderInfo::BYTE_LOADER, 8, recorder(log, "2"));
     EXPECT_EQ(net->countFor("http://cdn.test/resource/a_m1.png"), 5u);
 }

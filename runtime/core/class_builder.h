@@ -121,6 +121,12 @@ public:
             [storage](Value v) { *storage = fromValue<V>(v); });
         return *this;
     }
+    // A static member read, and written when a setter is given, through functions.
+    ClassBuilder& staticAccessor(std::string name, std::function<Value()> getter,
+                                 std::function<void(Value)> setter = {}) {
+        info_.declareStatic(std::move(name), Value(), std::move(getter), std::move(setter));
+        return *this;
+    }
     template <typename R, typename... A> ClassBuilder& staticMethod(std::string name, R (*fn)(A...)) {
         info_.declareStatic(
             name, Value::function(name, [fn](Args args) { return detail::invokeWith<R, A...>(fn, args); }));

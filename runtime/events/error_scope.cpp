@@ -45,7 +45,7 @@ void ErrorScope::removeListener(uint64_t id) {
     std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
 }
 
-void ErrorScope::raise(std::shared_ptr<const Error> error) {
+void ErrorScope::raise(std::shared_ptr<const Error> error, std::string notification) {
     // The path is taken first, so listeners added while it runs wait for the next error.
     std::vector<Listener> calls;
     std::unordered_set<const void*> keys;
@@ -59,7 +59,7 @@ void ErrorScope::raise(std::shared_ptr<const Error> error) {
         std::fprintf(stderr, "uncaught error: %s\n", error->toString().c_str());
         return;
     }
-    auto event = std::make_shared<UncaughtErrorEvent>(error);
+    auto event = std::make_shared<UncaughtErrorEvent>(error, std::move(notification));
     for (auto& fn : calls) {
         try {
             fn(*event);

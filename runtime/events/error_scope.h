@@ -31,7 +31,8 @@ public:
     bool hasListeners() const { return !listeners_.empty(); }
 
     // Delivers an error that escaped every handler of this scope's code.
-    void raise(std::shared_ptr<const Error> error);
+    // `notification`: the text of an unheard error notification (see UncaughtErrorEvent).
+    void raise(std::shared_ptr<const Error> error, std::string notification = {});
 
     // Makes a scope current while code of its module runs.
     class Enter {

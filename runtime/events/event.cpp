@@ -41,9 +41,15 @@ EventPtr HTTPStatusEvent::clone() const {
     return e;
 }
 
-UncaughtErrorEvent::UncaughtErrorEvent(std::shared_ptr<const Error> err)
+UncaughtErrorEvent::UncaughtErrorEvent(std::shared_ptr<const Error> err, std::string notification)
     : ErrorEvent(UNCAUGHT_ERROR, false, true, err ? err->toString() : std::string(), err ? err->number() : 0),
-      error(std::move(err)) {}
+      error(std::move(err)), notification(std::move(notification)) {}
+
+std::string UncaughtErrorEvent::uncaughtText() const {
+    if (!notification.empty()) return notification;
+    if (!error) return text;
+    return error->stackText().empty() ? error->toString() : error->stackText();
+}
 
 VORNA_DEFINE_CLASS(Event, "vorna.events.Event") {
     cls.accessor("type", &Event::type)

@@ -174,9 +174,15 @@ class UncaughtErrorEvent : public ErrorEvent {
     VORNA_OBJECT(UncaughtErrorEvent, ErrorEvent)
 public:
     static constexpr const char* UNCAUGHT_ERROR = "uncaughtError";
-    explicit UncaughtErrorEvent(std::shared_ptr<const Error> error);
+    explicit UncaughtErrorEvent(std::shared_ptr<const Error> error, std::string notification = {});
     std::shared_ptr<const Error> error;
-    EventPtr clone() const override { return std::make_shared<UncaughtErrorEvent>(error); }
+    // For an error notification nobody heard: its string form, " target=" and the
+    // string form of its sender. Empty for thrown errors.
+    std::string notification;
+    // What a handler logs and reports: the notification text, else the error's stack
+    // trace, else its string form.
+    std::string uncaughtText() const;
+    EventPtr clone() const override { return std::make_shared<UncaughtErrorEvent>(error, notification); }
     bool isErrorNotification() const override { return false; }
 };
 

@@ -7,10 +7,18 @@ namespace rt {
 namespace {
 uint64_t listenerSerial = 0;
 
-std::shared_ptr<const Error> unhandledNotification(const Event& event) {
+// The sender's string form, as a script would print it.
+std::string textOf(const EventDispatcher& sender) {
+    if (auto self = std::const_pointer_cast<Object>(sender.weak_from_this().lock()))
+        return Value(ObjectPtr(self)).toString();
+    return "[object " + sender.classInfo().shortName() + "]";
+}
+
+void raiseUnheard(const Event& event, const EventDispatcher& sender) {
     std::string text;
     if (auto te = dynamic_cast<const TextEvent*>(&event)) text = te->text;
-    return std::make_shared<Error>("Unhandled " + event.type() + ":. text=" + text, errnum::UnhandledError);
+    auto error = std::make_shared<Error>("Unhandled " + event.type() + ":. text=" + text, errnum::UnhandledError);
+    ErrorScope::current()->raise(std::move(error), event.describe() + " target=" + textOf(sender));
 }
 } // namespace
 
@@ -122,7 +130,7 @@ bool EventDispatcher::dispatchEvent(EventPtr event) {
     // Nothing above and nothing listening here (the common case for progress and status
     // events): only the rule for unheard error notifications applies.
     if (!propagationParent() && !listeners_.contains(event->type())) {
-        if (event->isErrorNotification()) ErrorScope::current()->raise(unhandledNotification(*event));
+        if (event->isErrorNotification()) raiseUnheard(*event, *this);
         return !event->defaultPrevented_;
     }
 
@@ -164,7 +172,7 @@ bool EventDispatcher::dispatchEvent(EventPtr event) {
 
     event->phase_ = Event::Phase::None;
     event->currentTarget_ = nullptr;
-    if (ran == 0 && event->isErrorNotification()) ErrorScope::current()->raise(unhandledNotification(*event));
+    if (ran == 0 && event->isErrorNotification()) raiseUnheard(*event, *this);
     return !event->defaultPrevented_;
 }
 

@@ -9,11 +9,18 @@ namespace rt {
 
 namespace {
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
-}
+// A pass over the timers takes real time; on the virtual clock a timer set during a
+// pass at the current instant waits this long, so zero-delay repeats let time move.
+constexpr int64_t kVirtualPassUs = 1000;
+} // namespace
 
 EventLoop& EventLoop::instance() {
     static EventLoop loop;
     return loop;
+}
+
+EventLoop::~EventLoop() {
+    dropEverything();
 }
 
 EventLoop::EventLoop() : start_(std::chrono::steady_clock::now()) {
@@ -53,7 +60,7 @@ EventLoop::TimerId EventLoop::callLater(double delayMs, Task task) {
     int64_t deadline = nowUs() + int64_t(std::llround(delayMs * 1000.0));
     TimerId id = ++sequence_;
     Key key{deadline, id};
-    timers_.emplace(key, Timer{std::move(task), ErrorScope::current()});
+    timers_.emplace(key, Timer{std::move(task), ErrorScope::current(), inTimerPass_ ? nowUs() : -1});
     timerKeys_.emplace(id, key);
     return id;
 }
@@ -61,7 +68,8 @@ EventLoop::TimerId EventLoop::callLater(double delayMs, Task task) {
 bool EventLoop::cancel(TimerId id) {
     auto it = timerKeys_.find(id);
     if (it == timerKeys_.end()) return false;
-    timers_.erase(it->second);
+    // Out of both maps before the task is destroyed: its captures may cancel or set timers.
+    auto doomed = timers_.extract(it->second);
     timerKeys_.erase(it);
     return true;
 }
@@ -82,7 +90,10 @@ uint64_t EventLoop::addFrameCallback(Task task) {
 }
 
 void EventLoop::removeFrameCallback(uint64_t id) {
-    std::erase_if(frameCallbacks_, [id](auto& p) { return p.first == id; });
+    auto it = std::find_if(frameCallbacks_.begin(), frameCallbacks_.end(), [id](auto& p) { return p.first == id; });
+    if (it == frameCallbacks_.end()) return;
+    Task doomed = std::move(it->second);
+    frameCallbacks_.erase(it);
 }
 
 void EventLoop::addIoSource(IoSource* source) {
@@ -102,19 +113,34 @@ bool EventLoop::runPosted() {
     return true;
 }
 
+bool EventLoop::mayRunNow(const Key& key, const Timer& timer, uint64_t lastOfPass) const {
+    if (key.second > lastOfPass) return false; // set during this pass
+    return !(virtual_ && timer.armedInPassUs == virtualUs_);
+}
+
 bool EventLoop::runDueTimers(int64_t upToUs) {
     bool ran = false;
-    // One at a time: a timer may cancel or add others.
-    while (!timers_.empty() && timers_.begin()->first.first <= upToUs) {
-        auto it = timers_.begin();
-        if (virtual_ && it->first.first > virtualUs_) virtualUs_ = it->first.first;
+    const uint64_t lastOfPass = sequence_;
+    inTimerPass_ = true;
+    // One at a time: a timer may cancel or add others. New timers sort after the one
+    // that ran (their deadline is not earlier), so the walk goes on from there.
+    auto it = timers_.begin();
+    while (it != timers_.end() && it->first.first <= upToUs) {
+        if (!mayRunNow(it->first, it->second, lastOfPass)) {
+            ++it;
+            continue;
+        }
+        const Key key = it->first;
+        if (virtual_ && key.first > virtualUs_) virtualUs_ = key.first;
         Timer t = std::move(it->second);
-        timerKeys_.erase(it->first.second);
+        timerKeys_.erase(key.second);
         timers_.erase(it);
         runGuarded(t.scope, t.task);
         ran = true;
         runPosted();
+        it = timers_.upper_bound(key);
     }
+    inTimerPass_ = false;
     return ran;
 }
 
@@ -138,7 +164,11 @@ bool EventLoop::runFrameIfDue(int64_t upToUs) {
 
 int64_t EventLoop::nextDeadlineUs() const {
     int64_t next = kNever;
-    if (!timers_.empty()) next = timers_.begin()->first.first;
+    if (!timers_.empty()) {
+        const auto& [key, timer] = *timers_.begin();
+        next = key.first;
+        if (virtual_ && timer.armedInPassUs == virtualUs_) next = std::max(next, virtualUs_ + kVirtualPassUs);
+    }
     if (!frameCallbacks_.empty()) next = std::min(next, nextFrameUs_);
     return next;
 }
@@ -230,11 +260,24 @@ void EventLoop::advance(double ms) {
     runPosted();
 }
 
+// Everything stored leaves the loop before it is destroyed: a task's captures may
+// own a Timer whose destructor cancels, or something that sets new work. Whatever
+// they set meanwhile is dropped in the next round.
+void EventLoop::dropEverything() {
+    for (int round = 0; round < 8; ++round) {
+        if (timers_.empty() && posted_.empty() && frameCallbacks_.empty()) return;
+        auto timers = std::move(timers_);
+        auto posted = std::move(posted_);
+        auto frames = std::move(frameCallbacks_);
+        timers_.clear();
+        timerKeys_.clear();
+        posted_.clear();
+        frameCallbacks_.clear();
+    }
+}
+
 void EventLoop::reset() {
-    timers_.clear();
-    timerKeys_.clear();
-    posted_.clear();
-    frameCallbacks_.clear();
+    dropEverything();
     frames_ = 0;
     virtualUs_ = 0;
     quit_ = false;

@@ -44,6 +44,7 @@ public:
     double epochMs() const;
 
     // A one-shot call after `delayMs`; equal deadlines run in the order they were set.
+    // A timer set while timers run waits for a later pass, however short its delay.
     TimerId callLater(double delayMs, Task task);
     bool cancel(TimerId id);
     // Runs as soon as the loop is free, before any timer (I/O completions).
@@ -76,9 +77,12 @@ public:
 
 private:
     EventLoop();
+    ~EventLoop();
     struct Timer {
         Task task;
         std::shared_ptr<ErrorScope> scope;
+        // The instant of the timer pass it was set in, or -1 when set outside one.
+        int64_t armedInPassUs = -1;
     };
     using Key = std::pair<int64_t, uint64_t>; // deadline in microseconds, sequence
 
@@ -87,6 +91,8 @@ private:
     bool runDueTimers(int64_t upToUs);
     bool runFrameIfDue(int64_t upToUs);
     int64_t nextDeadlineUs() const;
+    bool mayRunNow(const Key& key, const Timer& timer, uint64_t lastOfPass) const;
+    void dropEverything();
     void waitIo(int timeoutMs);
     bool anySourceBusy() const;
 
@@ -96,6 +102,7 @@ private:
     double epochAtStartMs_ = 0;
 
     uint64_t sequence_ = 0;
+    bool inTimerPass_ = false;
     std::map<Key, Timer> timers_;
     std::map<TimerId, Key> timerKeys_;
     std::vector<std::pair<Task, std::shared_ptr<ErrorScope>>> posted_;

@@ -22,6 +22,13 @@ void Platform::installHeadless(const RuntimeOptions& options) {
     webViewFactory_ = [] { return std::make_shared<HeadlessWebView>(); };
     sound_ = std::make_shared<RecordingSoundPlayer>();
     browser_ = std::make_shared<RecordingBrowser>();
+    keepAwake_ = false;
+    keepAwakeHandler_ = nullptr;
+}
+
+void Platform::keepAwake(bool on) {
+    keepAwake_ = on;
+    if (keepAwakeHandler_) keepAwakeHandler_(on);
 }
 
 void applyRuntimeOptions(const RuntimeOptions& options) {

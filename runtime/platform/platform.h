@@ -10,6 +10,7 @@
 #include "runtime/platform/sound_player.h"
 #include "runtime/platform/web_view.h"
 
+#include <functional>
 #include <memory>
 
 namespace rt {
@@ -32,6 +33,11 @@ public:
     std::shared_ptr<BrowserOpener> browser() const { return browser_; }
     void setBrowser(std::shared_ptr<BrowserOpener> b) { browser_ = std::move(b); }
     RuntimeFacts& facts() const { return RuntimeFacts::instance(); }
+    // Asks the system to keep the device awake (or lets it sleep again). The request is
+    // remembered; a backend that can keep a phone awake installs the handler.
+    void keepAwake(bool on);
+    bool keepAwakeRequested() const { return keepAwake_; }
+    void setKeepAwakeHandler(std::function<void(bool)> handler) { keepAwakeHandler_ = std::move(handler); }
     // Marks the services as a desktop backend's (set by that backend).
     void setHeadless(bool on) { headless_ = on; }
 
@@ -53,6 +59,8 @@ private:
     WebViewFactory webViewFactory_;
     std::shared_ptr<SoundPlayer> sound_;
     std::shared_ptr<BrowserOpener> browser_;
+    bool keepAwake_ = false;
+    std::function<void(bool)> keepAwakeHandler_;
 };
 
 // Start-up: the two directories from --storage-dir and --install-dir (defaults otherwise),

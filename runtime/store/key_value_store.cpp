@@ -4,6 +4,7 @@
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/store/value_codec.h"
+#include "runtime/util/trace.h"
 
 #include <cstdlib>
 #include <map>
@@ -89,6 +90,7 @@ void KeyValueStore::flushAll() {
             auto bytes = encodeValue(Value(s->data_));
             if (bytes != s->saved_ && double(bytes.size()) <= storePolicy().quotaBytes) s->write(bytes);
         } catch (...) {
+            traceFailure("flushing store " + s->name_);
         }
     }
 }
@@ -105,6 +107,7 @@ KeyValueStore::~KeyValueStore() {
         auto bytes = encodeValue(Value(data_));
         if (bytes != saved_ && double(bytes.size()) <= storePolicy().quotaBytes) write(bytes);
     } catch (...) {
+        traceFailure("writing store " + name_ + " as it closes");
     }
 }
 
@@ -124,6 +127,7 @@ void KeyValueStore::load() {
         }
     } catch (const Error&) {
         // A damaged store reads as empty; the next flush replaces it.
+        traceFailure("reading store " + name_);
     }
     saved_.clear();
 }

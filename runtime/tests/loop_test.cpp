@@ -103,12 +103,18 @@ TEST_F(VirtualLoop, UncaughtErrorFromTimerReachesEachListenerOnce) {
 }
 
 TEST_F(VirtualLoop, ErrorNotificationWithoutListenerBecomesUncaught) {
-    std::vector<std::string> seen;
-    auto id = rt::ErrorScope::root()->addListener([&](rt::UncaughtErrorEvent& e) { seen.push_back(e.text); });
+    std::vector<std::string> seen, handled;
+    auto id = rt::ErrorScope::root()->addListener([&](rt::UncaughtErrorEvent& e) {
+        seen.push_back(e.text);
+        handled.push_back(e.uncaughtText());
+    });
     auto d = std::make_shared<rt::EventDispatcher>();
     d->dispatchEvent(std::make_shared<rt::ErrorEvent>("ioError", false, false, "Error #2032: Stream Error."));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "Error: Error #2044: Unhandled ioError:. text=Error #2032: Stream Error.");
+    // A handler reports the notification itself and who sent it.
+    EXPECT_EQ(handled[0],
+              "[ErrorEvent type=\"ioError\" text=\"Error #2032: Stream Error.\"] target=[object EventDispatcher]");
 
     d->addEventListener("ioError", [](rt::Event&) {});
     d->dispatchEvent(std::make_shared<rt::ErrorEvent>("ioError"));

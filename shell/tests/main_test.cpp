@@ -330,3 +330,17 @@ TEST_F(ShellFixture, ALoaderModuleRefusedAfterTheInstalledFileCheckIsShownAndRep
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0]["error"].get<std::string>().find("loader module refused"), std::string::npos);
 }
+
+TEST_F(ShellFixture, PhonesAreKeptAwakeForTheRunDesktopsAreNot) {
+    for (auto kind : {rt::PlatformKind::Linux, rt::PlatformKind::Ios, rt::PlatformKind::Android}) {
+        rt::RuntimeOptions options;
+        options.platform = kind;
+        rt::Platform::instance().installHeadless(options);
+        startShell();
+        EXPECT_EQ(rt::Platform::instance().keepAwakeRequested(), kind != rt::PlatformKind::Linux)
+            << int(kind);
+        main.reset();
+        screen.reset();
+    }
+    rt::Platform::instance().installHeadless();
+}

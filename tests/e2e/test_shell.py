@@ -5,6 +5,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 import urllib.request
 
@@ -12,6 +13,9 @@ BINARY_DIR = os.environ.get("VORNA_BINARY_DIR", os.path.join(os.path.dirname(__f
 SOURCE_DIR = os.environ.get("VORNA_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
 CLIENT = os.path.join(BINARY_DIR, "app/bin/vorna")
 SITE = os.path.join(SOURCE_DIR, "demo/site/run")
+# A loader module that counts its runs in a key/value store it never flushes itself.
+COUNTING_INSTALL = os.path.join(BINARY_DIR, "e2e-install")
+DEV_KEY = os.path.join(BINARY_DIR, "keys/dev-public.pem")
 
 
 class Site:
@@ -78,6 +82,66 @@ class ShellEndToEnd(unittest.TestCase):
             site.stop()
         self.assertIn("update prompt shown: 99.0", lines)
         self.assertNotIn("opening login page", lines)
+
+
+class OrderlyExit(unittest.TestCase):
+    """Each way a run ends keeps what it stored: a second run reads the first one's count."""
+
+    def log_lines(self, storage):
+        try:
+            with open(os.path.join(storage, "vorna-shell.log"), "rb") as f:
+                return [line[9:] for line in f.read().decode("utf-8").split("\r\n") if line]
+        except FileNotFoundError:
+            return []
+
+    def run_counting(self, site, storage, way):
+        shots = os.path.join(storage, "shots")
+        seconds = {"run-for": 4, "fatal": 6}.get(way, 60)
+        proc = subprocess.Popen([CLIENT, "--headless", "--site", site.base, "--storage-dir", storage,
+                                 "--install-dir", COUNTING_INSTALL, "--trusted-key", DEV_KEY,
+                                 "--run-for", str(seconds), "--screenshot-dir", shots],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        try:
+            if way != "run-for":
+                before = sum(l.startswith("exit test run ") for l in self.log_lines(storage))
+                deadline = time.monotonic() + 30
+                while sum(l.startswith("exit test run ") for l in self.log_lines(storage)) == before:
+                    self.assertLess(time.monotonic(), deadline, "the counting module never ran")
+                    time.sleep(0.1)
+                if way == "fatal":
+                    # The final picture cannot be written: the run ends with an error.
+                    shutil.rmtree(shots)
+                    open(shots, "w").close()
+                else:
+                    proc.send_signal(getattr(signal, way))
+            _, err = proc.communicate(timeout=60)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+        return proc.returncode, err
+
+    def test_every_way_out_keeps_the_store(self):
+        site = Site("--auto-login", "demo")
+        try:
+            for way in ("run-for", "SIGTERM", "SIGINT", "fatal"):
+                with self.subTest(way=way):
+                    storage = tempfile.mkdtemp(prefix="vorna-exit-")
+                    try:
+                        status, err = self.run_counting(site, storage, way)
+                        self.assertEqual(status, 1 if way == "fatal" else 0, err)
+                        if way == "fatal":
+                            self.assertIn("cannot write", err)
+                        shutil.rmtree(os.path.join(storage, "shots"), ignore_errors=True)
+                        if os.path.isfile(os.path.join(storage, "shots")):
+                            os.remove(os.path.join(storage, "shots"))
+                        status, err = self.run_counting(site, storage, "run-for")
+                        self.assertEqual(status, 0, err)
+                        counts = [l for l in self.log_lines(storage) if l.startswith("exit test run ")]
+                        self.assertEqual(counts, ["exit test run 1", "exit test run 2"])
+                    finally:
+                        shutil.rmtree(storage, ignore_errors=True)
+        finally:
+            site.stop()
 
 
 if __name__ == "__main__":
