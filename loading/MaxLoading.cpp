@@ -1,5 +1,6 @@
 #include "loading/MaxLoading.h"
 
+#include "instance/ComponentFactory.h"
 #include "loader/LoaderManagerII.h"
 #include "loader/ModuleLoader.h"
 #include "loading/LoadingArt.h"
@@ -174,7 +175,10 @@ void MaxLoading::addBgToMc(const std::string& url, rt::BitmapDataPtr bg) {
         return;
     }
     try {
-        if (auto data = std::dynamic_pointer_cast<rt::BitmapData>(utils::ClassUtils::CreatInstance(url)))
+        rt::Value made = instance::ComponentFactory::Instance().creat(url);
+        if (auto display = std::dynamic_pointer_cast<rt::DisplayObject>(made.object()))
+            holder->addChild(display);
+        else if (auto data = std::dynamic_pointer_cast<rt::BitmapData>(made.object()))
             holder->addChild(std::make_shared<rt::Bitmap>(data));
     } catch (const std::exception&) {
         // No fallback art: the black backing shows.

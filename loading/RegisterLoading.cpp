@@ -1,5 +1,6 @@
 #include "loading/RegisterLoading.h"
 
+#include "instance/LayerManager.h"
 #include "runtime/events/event.h"
 #include "toplevel/StageReferance.h"
 #include "ui/ComponentSetting.h"
@@ -48,37 +49,16 @@ RegisterLoading::RegisterLoading() {
 }
 
 void RegisterLoading::show() {
-    auto root = StageReferance::layoutRootPtr();
-    if (!root) return;
-    // The top of the stage, over a veil that keeps the pointer from what lies beneath.
-    if (!veil_) {
-        veil_ = std::make_shared<rt::Sprite>();
-        addChildAt(veil_, 0);
-    }
-    root->addChild(self<RegisterLoading>());
-    centre();
-    resizeListener_.remove();
-    if (auto* stage = StageReferance::stage())
-        resizeListener_ = stage->addEventListener(rt::Event::RESIZE, [this](rt::Event&) { centre(); });
-}
-
-void RegisterLoading::centre() {
-    const double sw = StageReferance::stageWidth(), sh = StageReferance::stageHeight();
-    if (_loadingMc) {
-        setX(int((sw - _loadingMc->width()) / 2));
-        setY(int((sh - _loadingMc->height()) / 2));
-    }
-    if (veil_) {
-        auto& g = veil_->graphics();
-        g.clear();
-        g.beginFill(0x000000, 0);
-        g.drawRect(-x(), -y(), sw, sh);
-        g.endFill();
-    }
+    auto* stage = StageReferance::stage();
+    if (!stage) return;
+    auto& layers = instance::LayerManager::Instance();
+    if (!layers.isSetUp()) layers.setup(*stage);
+    // The top layer, centred and kept centred, over a clear veil that takes the pointer.
+    layers.addToLayer(self<RegisterLoading>(), instance::LayerManager::STAGE_TOP_LAYER, true, true,
+                      instance::LayerManager::ALPHA_BLOCKGOUND);
 }
 
 void RegisterLoading::hide() {
-    resizeListener_.remove();
     if (parent()) parent()->removeChild(self<RegisterLoading>());
 }
 
@@ -93,11 +73,9 @@ void RegisterLoading::exit(std::function<void()> callback) {
 
 void RegisterLoading::dispose() {
     auto keep = self<RegisterLoading>();
-    resizeListener_.remove();
     if (_loadingMc) utils::ObjectUtils::disposeObject(rt::Value(std::static_pointer_cast<rt::DisplayObject>(_loadingMc)));
     _loadingMc.reset();
     utils::ObjectUtils::disposeAllChildren(this);
-    veil_.reset();
     if (parent()) parent()->removeChild(keep);
     if (current() == keep) current().reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The frame-animated loading display of the new-player launch: the loader module's own
-// registration art, one timeline frame per percent, centred over a pointer-catching veil.
+// registration art, one timeline frame per percent, centred on the stage's top layer
+// over a clear background that takes the pointer.
 #include "runtime/core/class_builder.h"
 #include "runtime/display/sprite.h"
 
@@ -25,13 +26,9 @@ public:
     void dispose();
 
     rt::MovieClip* loadingMc() const { return _loadingMc.get(); }
-    // The centring on the stage, also run on every stage resize while shown.
-    void centre();
 
 private:
     std::shared_ptr<rt::MovieClip> _loadingMc;
-    std::shared_ptr<rt::Sprite> veil_;
-    rt::ListenerHandle resizeListener_;
 };
 
 } // namespace loading

@@ -29,11 +29,7 @@ std::string withoutQuery(std::string_view address) {
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
+    return rt::toLower(text.substr(0, prefix.size())) == rt::toLower(prefix);
 }
 
 } // namespace shell

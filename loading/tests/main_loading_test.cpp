@@ -2,6 +2,7 @@
 #include "loading/MaxLoadingII.h"
 #include "loading/RegisterLoading.h"
 
+#include "instance/LayerManager.h"
 #include "loader/LoaderManagerII.h"
 #include "loading/tests/loading_fixture.h"
 #include "runtime/text/text_field.h"
@@ -67,6 +68,7 @@ protected:
         if (MaxLoadingII::hasInstance()) MaxLoadingII::Instance()->hide();
         if (RegisterLoading::hasInstance()) RegisterLoading::instance()->dispose();
         loader::LoaderManagerII::resetForTests();
+        instance::LayerManager::Instance().resetForTests();
         LoadingFixture::TearDown();
     }
     // Shown on a stage of w x h with the pictures the test put there.
@@ -268,8 +270,11 @@ TEST_F(MainLoadingTest, RegistrationDisplayFollowsItsProgressByFrame) {
     for (const char* bg : {"bg1", "bg2"})
         EXPECT_EQ(dynamic_cast<rt::MovieClip*>(mc->getChildByName(bg).get())->currentFrame(), 1) << bg;
     display->show();
-    EXPECT_EQ(display->x(), int((1333 - mc->width()) / 2));
-    EXPECT_EQ(display->y(), int((600 - mc->height()) / 2));
+    // Centred on the stage's top layer.
+    auto top = instance::LayerManager::Instance().getLayerByType(instance::LayerManager::STAGE_TOP_LAYER);
+    EXPECT_TRUE(top && top->contains(display.get()));
+    EXPECT_NEAR(display->x() + mc->width() / 2, 1333 / 2.0, 1);
+    EXPECT_NEAR(display->y() + mc->height() / 2, 600 / 2.0, 1);
     display->setProgress(50);
     EXPECT_EQ(mc->currentFrame(), 50);
     EXPECT_FALSE(mc->isPlaying());

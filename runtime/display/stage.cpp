@@ -3,6 +3,7 @@
 #include "runtime/display/geom_values.h"
 #include "runtime/display/sprite.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/util/text.h"
 
 #include <algorithm>
 
@@ -42,9 +43,7 @@ void Stage::setScaleMode(std::string m) {
 
 void Stage::setAlign(std::string a) {
     // Kept upper case as given; only the letters count.
-    for (auto& c : a)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    align_ = std::move(a);
+    align_ = toUpper(a);
     touch();
 }
 
@@ -64,9 +63,7 @@ void Stage::setFrameRate(double fps) {
 }
 
 void Stage::setQuality(std::string q) {
-    for (auto& c : q)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    quality_ = std::move(q);
+    quality_ = toLower(q);
     touch();
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/events/event.h"
 
 #include "runtime/events/event_dispatcher.h"
+#include "runtime/util/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,14 +24,9 @@ std::string ErrorEvent::describe() const {
 }
 
 std::string HTTPStatusEvent::header(std::string_view name) const {
-    auto lower = [](std::string_view s) {
-        std::string o(s);
-        std::transform(o.begin(), o.end(), o.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return o;
-    };
-    std::string want = lower(name);
+    const std::string want = toLower(name);
     for (auto& h : responseHeaders)
-        if (lower(h.name) == want) return h.value;
+        if (toLower(h.name) == want) return h.value;
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/util/text.h"
+#include "runtime/util/trace.h"
 
 #include <curl/curl.h>
 
@@ -622,7 +623,9 @@ void HttpLoader::onFailure(int status, const std::string& url, bool security, co
         dispatchEvent(std::make_shared<ErrorEvent>(ErrorEvent::SECURITY_ERROR, false, false,
                                                    securityErrorText(url), errnum::SecuritySandbox));
     } else {
-        (void)detail;
+        // The event's text is fixed; the transport's own reason goes to the trace, without
+        // the query, which may carry sign-in values.
+        if (!detail.empty()) trace("transfer of " + url.substr(0, url.find('?')) + " failed", detail);
         dispatchEvent(std::make_shared<ErrorEvent>(ErrorEvent::IO_ERROR, false, false, streamErrorText(url),
                                                    errnum::StreamError));
     }

@@ -4,6 +4,7 @@
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/platform/platform.h"
+#include "runtime/util/text.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,9 +14,7 @@ extern char** environ;
 namespace rt {
 
 bool browsableUrl(const std::string& url) {
-    std::string lower;
-    for (char c : url.substr(0, 8))
-        lower += char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = toLower(url.substr(0, 8));
     if (!lower.starts_with("http://") && !lower.starts_with("https://")) return false;
     size_t hostStart = lower.starts_with("https://") ? 8 : 7;
     if (url.size() <= hostStart) return false;

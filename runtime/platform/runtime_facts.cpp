@@ -2,6 +2,7 @@
 
 #include "runtime/io/files.h"
 #include "runtime/platform/platform.h"
+#include "runtime/util/text.h"
 
 #include <cstdlib>
 #include <ifaddrs.h>
@@ -15,15 +16,8 @@ std::string languageFromLocale(std::string_view locale) {
     locale = locale.substr(0, locale.find_first_of(".@"));
     if (locale.empty() || locale == "C" || locale == "POSIX") return "en";
     auto sep = locale.find_first_of("_-");
-    std::string lang(locale.substr(0, sep));
-    for (auto& c : lang)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (lang == "zh" && sep != std::string_view::npos) {
-        std::string region(locale.substr(sep + 1));
-        for (auto& c : region)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        return lang + "-" + region;
-    }
+    std::string lang = toLower(locale.substr(0, sep));
+    if (lang == "zh" && sep != std::string_view::npos) return lang + "-" + toUpper(locale.substr(sep + 1));
     return lang;
 }
 

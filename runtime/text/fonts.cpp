@@ -1,6 +1,7 @@
 #include "runtime/text/fonts.h"
 
 #include "runtime/render/cairo_handle.h"
+#include "runtime/util/text.h"
 
 #include <pango/pangocairo.h>
 
@@ -18,10 +19,7 @@ constexpr const char* kSerif = "DejaVu Serif";
 constexpr const char* kMono = "DejaVu Sans Mono";
 
 std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+    return toLower(s);
 }
 
 struct FontState {

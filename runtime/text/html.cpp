@@ -10,10 +10,7 @@ namespace rt::text {
 namespace {
 
 std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+    return toLower(s);
 }
 
 // Decodes entities; an unknown or malformed one stays as written.
@@ -302,10 +299,7 @@ void appendEscaped(std::string& out, std::string_view s) {
 }
 
 std::string upperAlign(TextAlign a) {
-    std::string s = alignName(a);
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+    return toUpper(alignName(a));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "runtime/text/text_format.h"
 
+#include "runtime/util/text.h"
+
 #include <cmath>
 
 namespace rt {
@@ -19,12 +21,8 @@ const char* alignName(TextAlign a) {
 }
 
 std::optional<TextAlign> parseAlign(std::string_view name) {
-    auto eq = [&](std::string_view w) {
-        if (name.size() != w.size()) return false;
-        for (size_t i = 0; i < w.size(); ++i)
-            if (char(std::tolower(static_cast<unsigned char>(name[i]))) != w[i]) return false;
-        return true;
-    };
+    const std::string lowered = toLower(name);
+    auto eq = [&](std::string_view w) { return lowered == w; };
     if (eq("left")) return TextAlign::Left;
     if (eq("center") || eq("centre")) return TextAlign::Center;
     if (eq("right")) return TextAlign::Right;
