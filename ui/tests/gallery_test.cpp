@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -19,8 +21,10 @@ struct Rgb {
 };
 
 // Runs the gallery with the given flags and decodes the page it writes.
-std::optional<rt::DecodedImage> galleryPage(const std::string& flags) {
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "vorna-gallery-test.png";
+std::optional<rt::DecodedImage> galleryPage(const std::string& flags, const std::string& page) {
+    // One file per page and process: ctest runs the page tests at the same time.
+    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                      ("vorna-gallery-" + page + "-" + std::to_string(getpid()) + ".png");
     std::filesystem::remove(out);
     const std::string command =
         std::string(VORNA_BINARY_DIR) + "/tools/gallery/gallery " + flags + " --out " + out.string() + " > /dev/null";
@@ -39,22 +43,11 @@ Rgb pixel(const rt::DecodedImage& image, int x, int y) {
 }
 
 TEST(GalleryTest, TheDemoPageShowsEachKindWhereItBelongs) {
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "vorna-gallery-test.png";
-    std::filesystem::remove(out);
-    const std::string command = std::string(VORNA_BINARY_DIR) + "/tools/gallery/gallery --out " + out.string() +
-                                " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(out, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    auto image = rt::decodeImage(bytes, error);
-    ASSERT_TRUE(image) << error;
+    auto image = galleryPage("", "demo");
+    ASSERT_TRUE(image);
     ASSERT_EQ(image->width, 960);
     ASSERT_EQ(image->height, 450);
-    auto at = [&](int x, int y) {
-        uint32_t p = image->argb[size_t(y) * size_t(image->width) + size_t(x)];
-        return Rgb{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
-    };
+    auto at = [&](int x, int y) { return pixel(*image, x, y); };
     // The sky image: blue at the top, the green ridge at the bottom.
     Rgb sky = at(30, 20), ridge = at(30, 114);
     EXPECT_GT(sky.b, sky.r);
@@ -73,11 +66,10 @@ TEST(GalleryTest, TheDemoPageShowsEachKindWhereItBelongs) {
     EXPECT_GT(at(110, 370).b, 0xC0);
     // The tip stands beside its gem.
     EXPECT_LT(at(780, 328).g, 0x2A);
-    std::filesystem::remove(out);
 }
 
 TEST(GalleryTest, TheControlsPageDrawsEachButtonStateOverADimmedBackground) {
-    auto image = galleryPage("--controls");
+    auto image = galleryPage("--controls", "controls");
     ASSERT_TRUE(image);
     ASSERT_EQ(image->width, 960);
     ASSERT_EQ(image->height, 480);
