@@ -31,14 +31,16 @@ bool acceptableName(std::string_view name) {
     if (name.front() == '/' || name.front() == '\\') return false;
     bool letter = (name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z');
     if (name.size() >= 2 && letter && name[1] == ':') return false;
-    for (unsigned char c : name)
+    // One pass: control characters, and ".." as a whole segment.
+    size_t segment = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '/' || name[i] == '\\') {
+            if (i - segment == 2 && name[segment] == '.' && name[segment + 1] == '.') return false;
+            segment = i + 1;
+            continue;
+        }
+        auto c = static_cast<unsigned char>(name[i]);
         if (c < 0x20 || c == 0x7F) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = name.size();
-        if (name.substr(start, end - start) == "..") return false;
-        start = end + 1;
     }
     return true;
 }
@@ -96,11 +98,12 @@ bool readItem(const pugi::xml_node& item, VersionEntry& out) {
             size = a.value();
     }
     if (!name || !md5 || !*name || !*md5) return false;
-    if (!acceptableName(name)) {
-        rt::runtimeLog("version table: entry refused, name \"" + shownName(name) + "\"");
+    std::string_view nameText(name);
+    if (!acceptableName(nameText)) {
+        rt::runtimeLog("version table: entry refused, name \"" + shownName(nameText) + "\"");
         return false;
     }
-    out = {name, md5, size ? parseSize(size) : 0};
+    out = {nameText, md5, size ? parseSize(size) : 0};
     return true;
 }
 

@@ -1,8 +1,13 @@
 // The component framework's speed targets: setup of a 2000-style set, creat of a component
-// with a three-deep parentStyle chain and 15 properties, and a frame in which 1000
-// components each change three properties inside a bracket.
+// with a three-deep parentStyle chain and 15 properties, a frame in which 1000 components
+// each change three properties inside a bracket, a pointer move over 200 buttons and one
+// frame of a shine over a 400 x 300 display.
+#include "effect/Effects.h"
 #include "instance/ComponentFactory.h"
+#include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
+#include "toplevel/StageReferance.h"
+#include "ui/controls/BaseButton.h"
 #include "ui/core/Component.h"
 
 #include <benchmark/benchmark.h>
@@ -121,5 +126,75 @@ void BM_FrameOf1000ComponentsChangingThree(benchmark::State& state) {
     state.counters["passes_per_component"] = double(BenchWidget::passes) / double(framesRun * 1000);
 }
 BENCHMARK(BM_FrameOf1000ComponentsChangingThree)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// --- controls and effects ---
+
+namespace {
+
+// A stage of 200 buttons with opaque-pixel hit areas; the pointer moves across them.
+void BM_PointerMoveOver200Buttons(benchmark::State& state) {
+    adopt();
+    instance::ComponentFactory::resetForTests();
+    auto& factory = instance::ComponentFactory::Instance();
+    factory.setupText(R"(<style name="buttons"><components>
+      <component stylename="b" classname="com.brelwick.ui.controls.BaseButton" backStyle="bench.art.Face"
+                 transparentEnable="true"/></components></style>)");
+    rt::HeadlessStage screen(1000, 600);
+    toplevel::StageReferance::setup(screen.stagePtr());
+    std::vector<std::shared_ptr<ui::BaseButton>> buttons;
+    for (int i = 0; i < 200; ++i) {
+        auto b = std::dynamic_pointer_cast<ui::BaseButton>(factory.creatComponentByStylename("b"));
+        b->move((i % 20) * 50, (i / 20) * 60);
+        screen.stage().addChild(b);
+        buttons.push_back(b);
+    }
+    double x = 0;
+    for (auto _ : state) {
+        x = x >= 999 ? 0 : x + 7;
+        screen.move(x, 25 + (int(x) % 5) * 60);
+    }
+    for (auto& b : buttons)
+        b->dispose();
+    toplevel::StageReferance::resetForTests();
+}
+
+// A 40 x 40 round face, opaque inside the circle only.
+class Face : public rt::BitmapData {
+    VORNA_OBJECT(Face, rt::BitmapData)
+public:
+    Face(int, int) : rt::BitmapData(40, 40, true, 0) {
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                if ((x - 19.5) * (x - 19.5) + (y - 19.5) * (y - 19.5) < 400) setPixel32(x, y, 0xFF808080);
+    }
+};
+
+} // namespace
+
+VORNA_DEFINE_CLASS(Face, "bench.art.Face") {
+    cls.constructor<int, int>();
+}
+
+namespace {
+
+BENCHMARK(BM_PointerMoveOver200Buttons)->Unit(benchmark::kMicrosecond);
+
+// One frame of a band sweeping over a 400 x 300 display, without drawing the stage.
+void BM_ShineFrameOver400x300(benchmark::State& state) {
+    adopt();
+    auto target = std::make_shared<rt::Sprite>();
+    target->graphics().beginFill(0x4080C0);
+    target->graphics().drawRect(0, 0, 400, 300);
+    effect::EffectManager::Instance().resetForTests();
+    auto shine = std::static_pointer_cast<effect::ShinerAnimation>(effect::EffectManager::Instance().creatEffect(
+        effect::EffectTypes::SHINER_ANIMATION, target, {rt::Value::map()}));
+    shine->play();
+    for (auto _ : state)
+        shine->advance();
+    effect::EffectManager::Instance().resetForTests();
+}
+BENCHMARK(BM_ShineFrameOver400x300)->Unit(benchmark::kMicrosecond);
 
 } // namespace

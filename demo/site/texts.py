@@ -155,7 +155,7 @@ Halit Harun Hüsnü İlker İlhan Kaan Kadir Kağan Kutay Levent Mert Metin Neca
 Orhan Ozan Özgür Rüzgar Sarp Selim Semih Serkan Sinan Şahin Şükrü Tamer Tarık Taylan Tuncay
 Tuna Turgut Ufuk Uğur Umut Utku Volkan Yağız Yasin Yavuz Yiğit Yunus Zafer Ziya Aras Atakan
 Aydın Bülent Cengiz Coşkun Çetin Davut Erol Ercan Ertuğrul Fikret Gürkan Ilgaz İlyas Kartal
-Koray Korhan Mazlum Nihat Ozan Polat Rıza Sadık Sefa Sertaç Şenol Talha Tayfun Timur Toprak
+Koray Korhan Mazlum Nihat Oktay Polat Rıza Sadık Sefa Sertaç Şenol Talha Tayfun Timur Toprak
 """.split()
 
 # Characters forbidden in names.

@@ -9,8 +9,9 @@ namespace rt {
 class Timer : public EventDispatcher {
     VORNA_OBJECT(Timer, EventDispatcher)
 public:
-    // `repeatCount` 0 repeats forever.
-    explicit Timer(double delayMs = 0, int repeatCount = 0);
+    // `repeatCount` 0 repeats forever. The delay has no default: a 0 ms timer ticks once
+    // a loop pass, which is rarely what is meant.
+    explicit Timer(double delayMs, int repeatCount = 0);
     ~Timer() override;
     static std::shared_ptr<Timer> create(double delayMs, int repeatCount = 0) {
         return std::make_shared<Timer>(delayMs, repeatCount);

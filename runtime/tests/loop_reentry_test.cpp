@@ -90,11 +90,12 @@ TEST_F(LoopReentry, ZeroDelayRepeatingTimerLetsTimeFramesAndOtherTimersRun) {
 
 TEST_F(LoopReentry, TimersSetWhileTimersRunWaitForTheNextPass) {
     std::vector<std::string> order;
-    loop.callLater(10, [&] {
+    loop.callLater(0, [&] {
         order.push_back("first");
         loop.callLater(0, [&] { order.push_back("set by first"); });
     });
-    loop.callLater(10, [&] { order.push_back("second"); });
-    loop.advance(20);
-    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "set by first"}));
+    loop.runOnce(0);
+    EXPECT_EQ(order, (std::vector<std::string>{"first"}));
+    loop.advance(5);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "set by first"}));
 }

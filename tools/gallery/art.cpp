@@ -75,6 +75,20 @@ public:
     }
 };
 
+// A button face: a warm vertical gradient with a dark rim.
+class ButtonArt : public rt::BitmapData {
+    VORNA_OBJECT(ButtonArt, rt::BitmapData)
+public:
+    ButtonArt(int, int) : rt::BitmapData(120, 40, true, 0) {
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x) {
+                int edge = std::min({x, y, 119 - x, 39 - y});
+                uint32_t c = edge < 2 ? 0xFF40200C : mix(0xFFE0903A, 0xFF9A4A18, y / 40.0);
+                setPixel32(x, y, c);
+            }
+    }
+};
+
 // An owner box with one child placed by an inner rectangle, to show the lock rules.
 class LockDemo : public ui::Component {
     VORNA_OBJECT(LockDemo, ui::Component)
@@ -165,6 +179,9 @@ VORNA_DEFINE_CLASS(PanelArt, "gallery.art.Panel") {
     cls.constructor<int, int>();
 }
 VORNA_DEFINE_CLASS(Gem, "gallery.art.Gem") {
+    cls.constructor<int, int>();
+}
+VORNA_DEFINE_CLASS(ButtonArt, "gallery.art.Button") {
     cls.constructor<int, int>();
 }
 VORNA_DEFINE_CLASS(LockDemo, "gallery.LockDemo") {

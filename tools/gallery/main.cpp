@@ -2,11 +2,19 @@
 // them, lays them out in a grid with their style names and writes one PNG.
 //
 //   gallery [--out FILE] [--columns N] [SET.xml ...]
+//   gallery --controls [--out FILE]
 //   gallery --loading-screens SITE_FILES_DIR --out DIR
 //
-// Without set files it shows the demo set kept in the repository. With --loading-screens
-// it writes one PNG a loading screen at chosen moments instead (loading_shots.h).
+// Without set files it shows the demo set kept in the repository. --controls draws the
+// controls page instead: a frame with buttons in each state over a dimmed background.
+// With --loading-screens it writes one PNG a loading screen at chosen moments instead
+// (loading_shots.h).
+#include "effect/Effects.h"
 #include "instance/ComponentFactory.h"
+#include "instance/LayerManager.h"
+#include "runtime/display/tween.h"
+#include "ui/controls/AbstractTextButton.h"
+#include "ui/controls/Frame.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/core/error.h"
@@ -39,6 +47,7 @@ constexpr int kLabelHeight = 18;
 
 struct Options {
     std::string out = "gallery.png";
+    bool controls = false;
     int columns = 4;
     std::vector<std::string> sets;
     std::string loadingSiteFiles;
@@ -172,6 +181,71 @@ int run(const Options& o) {
     return 0;
 }
 
+// The controls page: 960 x 480, a sky under a dimmed background, a frame at (160, 90) with
+// four buttons in the states normal, over, down and locked, an icon button and a shining gem.
+int runControls(const Options& o) {
+    rt::DefinitionSpace::shared().adoptPendingClasses();
+    gallery::registerArt();
+    rt::DefinitionSpace::shared().adoptPendingClasses();
+    auto& factory = instance::ComponentFactory::Instance();
+    factory.setupText(readFile(VORNA_GALLERY_DEMO_SET));
+    factory.setupText(readFile(VORNA_GALLERY_CONTROLS_SET));
+
+    rt::HeadlessStage screen(960, 480, 960, 480);
+    screen.stage().setScaleMode("noScale");
+    screen.stage().setAlign("TL");
+    toplevel::StageReferance::setup(screen.stagePtr());
+    auto& layers = instance::LayerManager::Instance();
+    layers.setup(screen.stage());
+
+    auto sky = factory.creat("image.Sky").as<ui::Component>();
+    sky->beginChanges();
+    sky->setWidth(960);
+    sky->setHeight(480);
+    sky->commitChanges();
+    layers.addToLayer(sky, instance::LayerManager::GAME_BASE_LAYER);
+
+    auto window = factory.creat("ctl.Window").as<ui::Frame>();
+    const char* labels[] = {"Normal", "Over", "Down", "Locked"};
+    for (int i = 0; i < 4; ++i) {
+        auto button = factory.creat("ctl.Button").as<ui::AbstractTextButton>();
+        button->setText(labels[i]);
+        button->move(i * 145, 0);
+        window->addToContent(button);
+        if (i == 3)
+            button->setLock(true);
+        else
+            button->setFrame(i + 1);
+    }
+    auto icon = factory.creat("ctl.Icon").as<ui::Component>();
+    icon->move(0, 80);
+    window->addToContent(icon);
+    auto gem = std::make_shared<rt::Sprite>();
+    gem->addChild(factory.creatBitmap("gallery.art.Gem"));
+    gem->setX(300);
+    gem->setY(80);
+    window->addToContent(gem);
+    rt::Value shineOptions = rt::Value::map();
+    shineOptions.mapValue()->set("color", "gold");
+    shineOptions.mapValue()->set("width", 30);
+    auto shine = std::static_pointer_cast<effect::ShinerAnimation>(
+        effect::EffectManager::Instance().creatEffect(effect::EffectTypes::SHINER_ANIMATION, gem, {shineOptions}));
+    shine->play();
+    // A fixed moment of the sweep: the band over the middle of the gem.
+    for (int i = 0; i < 14; ++i)
+        shine->advance();
+
+    layers.addToLayer(window, instance::LayerManager::GAME_TOP_LAYER, true, false,
+                      instance::LayerManager::BLCAK_BLOCKGOUND);
+    rt::Tween::killTweensOf(window.get(), true); // the fade-in, at its end
+    if (!screen.screenshot(o.out)) {
+        std::cerr << "gallery: cannot write " << o.out << "\n";
+        return 1;
+    }
+    std::cout << "gallery: controls page, " << o.out << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -180,12 +254,15 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc) {
             o.out = argv[++i];
+        } else if (a == "--controls") {
+            o.controls = true;
         } else if (a == "--loading-screens" && i + 1 < argc) {
             o.loadingSiteFiles = argv[++i];
         } else if (a == "--columns" && i + 1 < argc) {
             o.columns = std::atoi(argv[++i]);
         } else if (a == "--help") {
             std::cout << "gallery [--out FILE] [--columns N] [SET.xml ...]\n"
+                         "gallery --controls [--out FILE]\n"
                          "gallery --loading-screens SITE_FILES_DIR --out DIR\n";
             return 0;
         } else {
@@ -201,7 +278,7 @@ int main(int argc, char** argv) {
                 std::cout << f.string() << "\n";
             status = written.size() == gallery::LOADING_SHOT_COUNT ? 0 : 1;
         } else {
-            status = run(o);
+            status = o.controls ? runControls(o) : run(o);
         }
     } catch (const std::exception& e) {
         std::cerr << "gallery: " << e.what() << "\n";

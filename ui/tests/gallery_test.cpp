@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,25 +17,37 @@ namespace {
 
 struct Rgb {
     int r, g, b;
+    int sum() const { return r + g + b; }
 };
 
-TEST(GalleryTest, TheDemoPageShowsEachKindWhereItBelongs) {
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "vorna-gallery-test.png";
+// Runs the gallery with the given flags and decodes the page it writes.
+std::optional<rt::DecodedImage> galleryPage(const std::string& flags, const std::string& page) {
+    // One file per page and process: ctest runs the page tests at the same time.
+    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                      ("vorna-gallery-" + page + "-" + std::to_string(getpid()) + ".png");
     std::filesystem::remove(out);
-    const std::string command = std::string(VORNA_BINARY_DIR) + "/tools/gallery/gallery --out " + out.string() +
-                                " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string command =
+        std::string(VORNA_BINARY_DIR) + "/tools/gallery/gallery " + flags + " --out " + out.string() + " > /dev/null";
+    if (std::system(command.c_str()) != 0) return std::nullopt;
     std::ifstream in(out, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
     auto image = rt::decodeImage(bytes, error);
-    ASSERT_TRUE(image) << error;
+    std::filesystem::remove(out);
+    return image;
+}
+
+Rgb pixel(const rt::DecodedImage& image, int x, int y) {
+    uint32_t p = image.argb[size_t(y) * size_t(image.width) + size_t(x)];
+    return Rgb{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+}
+
+TEST(GalleryTest, TheDemoPageShowsEachKindWhereItBelongs) {
+    auto image = galleryPage("", "demo");
+    ASSERT_TRUE(image);
     ASSERT_EQ(image->width, 960);
     ASSERT_EQ(image->height, 450);
-    auto at = [&](int x, int y) {
-        uint32_t p = image->argb[size_t(y) * size_t(image->width) + size_t(x)];
-        return Rgb{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
-    };
+    auto at = [&](int x, int y) { return pixel(*image, x, y); };
     // The sky image: blue at the top, the green ridge at the bottom.
     Rgb sky = at(30, 20), ridge = at(30, 114);
     EXPECT_GT(sky.b, sky.r);
@@ -50,7 +66,23 @@ TEST(GalleryTest, TheDemoPageShowsEachKindWhereItBelongs) {
     EXPECT_GT(at(110, 370).b, 0xC0);
     // The tip stands beside its gem.
     EXPECT_LT(at(780, 328).g, 0x2A);
-    std::filesystem::remove(out);
+}
+
+TEST(GalleryTest, TheControlsPageDrawsEachButtonStateOverADimmedBackground) {
+    auto image = galleryPage("--controls", "controls");
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 960);
+    ASSERT_EQ(image->height, 480);
+    // Buttons at x 190 + 145 i in the frame's content, sampled below their labels.
+    Rgb normal = pixel(*image, 250, 186), over = pixel(*image, 395, 186), down = pixel(*image, 540, 186),
+        locked = pixel(*image, 685, 186);
+    EXPECT_GT(over.sum(), normal.sum() + 60);
+    EXPECT_LT(down.sum(), normal.sum() - 60);
+    EXPECT_LT(std::abs(locked.r - locked.g), 12);
+    EXPECT_LT(std::abs(locked.g - locked.b), 12);
+    // The frame's panel is light; the sky around it is dimmed.
+    EXPECT_GT(pixel(*image, 480, 300).sum(), 3 * 0xC0);
+    EXPECT_LT(pixel(*image, 20, 20).b, 60);
 }
 
 } // namespace

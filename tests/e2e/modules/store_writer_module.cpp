@@ -1,5 +1,6 @@
 // A stand-in loader module for the exit tests: each run counts itself in a key/value
-// store that it never flushes, so the count survives only an orderly exit.
+// store that it never flushes and keeps open for the whole process, so the count
+// survives only an orderly exit.
 #include "runtime/display/sprite.h"
 #include "runtime/modules/code_loader.h"
 #include "runtime/modules/module_trust.h"
@@ -9,17 +10,18 @@
 
 namespace e2e {
 
+// Open until the process ends, whatever becomes of the document.
+std::shared_ptr<rt::KeyValueStore> runs;
+
 class StoreWriter : public rt::Sprite {
     VORNA_OBJECT(StoreWriter, rt::Sprite)
 public:
-    StoreWriter() : store_(rt::KeyValueStore::getLocal("e2e/runs")) {
-        int runs = store_->data()->get("runs").toInt() + 1;
-        store_->data()->set("runs", runs);
-        rt::runtimeLog("exit test run " + std::to_string(runs));
+    StoreWriter() {
+        if (!runs) runs = rt::KeyValueStore::getLocal("e2e/runs");
+        int count = runs->data()->get("runs").toInt() + 1;
+        runs->data()->set("runs", count);
+        rt::runtimeLog("exit test run " + std::to_string(count));
     }
-
-private:
-    std::shared_ptr<rt::KeyValueStore> store_;
 };
 
 } // namespace e2e
