@@ -1,17 +1,385 @@
 #include "devicecache/vusk_pack.h"
 
+#include "devicecache/cache_state.h"
+#include "devicecache/index_file.h"
+#include "devicecache/md5_name.h"
+#include "devicecache/scheduling.h"
+
+#include "contracts/game_site.h"
+#include "contracts/shell_files.h"
+
+#include "runtime/core/definition_space.h"
+#include "runtime/io/files.h"
+#include "runtime/loop/event_loop.h"
+#include "runtime/modules/container.h"
+#include "runtime/platform/runtime_facts.h"
+#include "runtime/util/md5.h"
+#include "runtime/util/random.h"
+
+#include <cstdio>
+
 namespace devicecache {
 
-// The cache's copies, index and mapping come with its own work; until then a start
-// only records that it happened, and the loader fetches everything from the network.
-void VuskPack::erken(const std::string&, LogFunction) {
-    erken_ = true;
+CacheState& state() {
+    static CacheState s;
+    return s;
 }
 
-void VuskPack::init(const std::string&, LogFunction) {
-    started_ = true;
+double now() {
+    return rt::EventLoop::instance().now();
 }
 
-VORNA_DEFINE_CLASS(VuskPack, "VuskPack") {}
+bool loaderBusy() {
+    return now() - state().lastGameLoad < VuskPack::IDLE_MS;
+}
+
+std::string errorMessage(const std::exception& e) {
+    if (auto err = dynamic_cast<const rt::Error*>(&e)) return err->message();
+    return e.what();
+}
+
+std::string errorMessage(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return errorMessage(x);
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+void say(const std::string& message) {
+    auto& s = state();
+    if (s.log) {
+        try {
+            s.log("VuskPack: " + message);
+        } catch (...) {
+        }
+    }
+    if (rt::RuntimeFacts::instance().isDebugger()) std::fprintf(stderr, "[VuskPack] %s\n", message.c_str());
+}
+
+void sorun(const std::string& message) {
+    auto& s = state();
+    say(message);
+    if (++s.problems > 2) return;
+    std::string text = "VuskPack: " + message;
+    int more = VuskPack::rejected + VuskPack::dropped;
+    if (more > 1) text += " (+" + std::to_string(more - 1) + " more)";
+    if (VuskPack::rapor.isFunction()) {
+        try {
+            VuskPack::rapor.call({rt::Value(text)});
+        } catch (...) {
+        }
+        return;
+    }
+    ownReport(text);
+}
+
+namespace {
+
+rt::FileRef preFile(const std::string& r) {
+    return rt::FileRef::storage(std::string(DIR) + "/" + r);
+}
+rt::FileRef persistentFile(const std::string& r) {
+    return rt::FileRef::storage(std::string(KDIR) + "/" + r);
+}
+
+std::string lowered(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view tail) {
+    if (s.size() < tail.size()) return false;
+    s = s.substr(s.size() - tail.size());
+    for (size_t i = 0; i < tail.size(); ++i) {
+        char a = s[i], b = tail[i];
+        if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// A retry of the answer just given: the loader could not read it, so look again.
+bool isRetryOfLastServe(const std::string& r, double t) {
+    auto& s = state();
+    return t - s.lastServedAt < 1000 && r == s.lastServed;
+}
+
+// A copy whose content was checked: its line in the directory's verified list.
+void recordVerified(const char* dir, const std::string& r, const std::string& value) {
+    try {
+        appendIndexLines(rt::FileRef::storage(std::string(dir) + "/" + VERIFIED), r + "\t" + value + "\n");
+    } catch (const std::exception& e) {
+        say("index write failed: " + errorMessage(e));
+    }
+}
+
+std::string noteServed(const std::string& r, double t, const char* dir) {
+    auto& s = state();
+    s.lastServed = r;
+    s.lastServedAt = t;
+    std::string answer;
+    answer.reserve(14 + std::char_traits<char>::length(dir) + r.size());
+    answer.append("app-storage:/").append(dir).append("/").append(r);
+    return answer;
+}
+
+} // namespace
+
+void readPreDownloadIndex() {
+    auto& s = state();
+    try {
+        std::string index = readIndexText(rt::FileRef::storage(std::string(DIR) + "/" + INDEX));
+        forEachIndexLine(index, [&](std::string_view k, std::string_view v) { s.have[std::string(k)] = std::string(v); });
+        std::string verified = readIndexText(rt::FileRef::storage(std::string(DIR) + "/" + VERIFIED));
+        forEachIndexLine(verified, [&](std::string_view k, std::string_view v) { s.bOk[std::string(k)] = std::string(v); });
+    } catch (const std::exception& e) {
+        say("index read failed: " + errorMessage(e));
+        s.have.clear();
+    }
+}
+
+bool trustPreDownloaded(const std::string& r, WantEntry& entry) {
+    auto& s = state();
+    const std::string& d = entry.md5;
+    bool retry = isRetryOfLastServe(r, now());
+    if (!retry && entry.trusted) return true;
+    entry.trusted = false;
+    auto ok = s.bOk.find(r);
+    std::string reason;
+    std::string fault;
+    bool exists = false;
+    try {
+        rt::FileRef file = preFile(r);
+        exists = file.exists();
+        if (ok != s.bOk.end() && ok->second == d && exists && !retry) {
+            entry.trusted = true;
+            return true;
+        }
+        if (!exists) {
+            reason = "missing";
+        } else {
+            rt::ByteArray bytes = file.readAll();
+            if (rt::md5Hex(bytes.bytes()) == d) {
+                if (ok == s.bOk.end() || ok->second != d) {
+                    s.bOk[r] = d;
+                    recordVerified(DIR, r, d);
+                }
+                entry.trusted = true;
+                return true;
+            }
+            reason = "md5 does not match the list (" + std::to_string(bytes.length()) + " bytes)";
+            file.deleteFile();
+        }
+    } catch (const std::exception& e) {
+        if (reason.empty()) reason = exists ? "unreadable" : "missing";
+        fault = " (" + errorMessage(e) + ")";
+    }
+    s.have.erase(r);
+    s.bOk.erase(r);
+    ++VuskPack::dropped;
+    sorun("bad bundle copy dropped: " + r + " (" + reason + fault + ")");
+    return false;
+}
+
+bool trustPersistent(const std::string& r) {
+    auto& s = state();
+    bool retry = isRetryOfLastServe(r, now());
+    if (!retry && s.kTrustedNow.count(r)) return true;
+    std::string reason;
+    std::string fault;
+    std::int64_t size = -1;
+    rt::FileRef file = persistentFile(r);
+    try {
+        size = file.exists() && !file.isDirectory() ? file.size() : -1;
+        auto recorded = s.kSize.find(r);
+        std::int64_t want = recorded == s.kSize.end() ? -1 : recorded->second;
+        if (size > 0 && size == want) {
+            auto ok = s.kOk.find(r);
+            if (ok != s.kOk.end() && ok->second == size) {
+                s.kTrustedNow.emplace(r, false);
+                return true;
+            }
+            rt::ByteArray bytes = file.readAll();
+            if (std::int64_t(bytes.length()) == size && nameMatches(r, bytes.bytes())) {
+                s.kOk[r] = size;
+                recordVerified(KDIR, r, std::to_string(size));
+                s.kTrustedNow.emplace(r, false);
+                return true;
+            }
+            reason = "md5 does not match the name";
+        } else if (size >= 0) {
+            reason = "size " + std::to_string(size) + ", index " + std::to_string(want);
+        } else {
+            reason = "missing";
+        }
+        if (size >= 0) file.deleteFile();
+    } catch (const std::exception& e) {
+        if (reason.empty()) reason = size >= 0 ? "unreadable" : "missing";
+        fault = " (" + errorMessage(e) + ")";
+    }
+    s.kHave.erase(r);
+    s.kOk.erase(r);
+    s.kTrustedNow.erase(r);
+    ++VuskPack::dropped;
+    sorun("bad device copy dropped: " + r + " (" + reason + fault + ")");
+    return false;
+}
+
+std::string VuskPack::map(std::string_view a) {
+    auto& s = state();
+    const double t = now();
+    s.lastGameLoad = t;
+    std::string_view path = a.substr(0, a.find('?'));
+    if (s.tempLocal && endsWithNoCase(path, "/xml/tempinfos.xml")) return "app-storage:/" + std::string(KDIR) + "/" + TEMPLATE;
+    size_t at = path.find(contracts::site::RESOURCE);
+    if (at == std::string_view::npos) return std::string(a);
+    std::string_view remainder = path.substr(at + std::char_traits<char>::length(contracts::site::RESOURCE));
+    std::string r = lowered(remainder);
+    if (s.off) return std::string(a);
+    if (s.wantArrived) {
+        auto w = s.want.find(r);
+        if (w != s.want.end()) {
+            // Trusted earlier in this process: one lookup and no file access.
+            if (w->second.trusted && !isRetryOfLastServe(r, t)) return noteServed(r, t, DIR);
+            auto h = s.have.find(r);
+            if (h != s.have.end() && h->second == w->second.md5 && trustPreDownloaded(r, w->second))
+                return noteServed(r, t, DIR);
+        }
+    }
+    if (!s.kdirOpen) return std::string(a);
+    auto trusted = s.kTrustedNow.find(r);
+    if (trusted != s.kTrustedNow.end() && !isRetryOfLastServe(r, t)) {
+        if (!trusted->second) {
+            trusted->second = true;
+            s.kServed.insert(r);
+        }
+        return noteServed(r, t, KDIR);
+    }
+    if (isMd5Named(r) && r.find("..") == std::string::npos && isSafeRelativePath(r)) {
+        if (s.kHave.count(r) && trustPersistent(r)) {
+            s.kServed.insert(r);
+            s.kTrustedNow[r] = true;
+            return noteServed(r, t, KDIR);
+        }
+        if (s.yok.count(r)) return "app-storage:/" + std::string(KDIR) + "/__yok__";
+        if (!s.kSeen.count(r) && s.kBytes < KALICI_MAX_BYTES && s.kQueue.size() < KALICI_QUEUE_MAX) {
+            s.kSeen.insert(r);
+            queuePersistent(std::string(remainder));
+        }
+    }
+    return std::string(a);
+}
+
+void requestList() {
+    auto& s = state();
+    std::string url = s.base + contracts::site::CACHE_LIST + "?r=" + std::to_string(rt::randomInt(0, 1000000000));
+    fetch(url, false, {}, [](FetchResult& res) {
+        if (res.kind == FetchResult::CannotMake) {
+            say("list request failed: " + res.message);
+            return;
+        }
+        if (res.kind != FetchResult::Complete) {
+            say("list not available: " + res.kindName());
+            return;
+        }
+        std::string text = res.body ? res.body->toString() : std::string();
+        CacheList list = parseCacheList(text);
+        auto& st = state();
+        st.want.clear();
+        for (const auto& f : list.files)
+            st.want[f.path] = WantEntry{f.size, f.md5, f.bundle, f.offset};
+        st.wantArrived = true;
+        planDownload(list, list.files.size());
+    });
+}
+
+void installLoaderHook() {
+    auto& s = state();
+    if (s.hookTicks) return;
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [step]() {
+        auto& st = state();
+        ++st.hookTicks;
+        try {
+            rt::ClassInfo* cls = rt::DefinitionSpace::shared().findClass(LOADER_CLASS);
+            if (cls) {
+                if (cls->hasStatic("vuskHook")) {
+                    cls->setStatic("vuskHook", rt::Value::function("map", [](rt::Args args) -> rt::Value {
+                                       if (args.empty() || args[0].isNull() || args[0].isUndefined()) return rt::Value();
+                                       return rt::Value(VuskPack::map(args[0].toString()));
+                                   }));
+                    say("loader hook installed after " + std::to_string(st.hookTicks * 100) + " ms");
+                    if (!VuskPack::rapor.isFunction()) installRepairHook();
+                } else {
+                    say(std::string("loader has no vuskHook (old ") + contracts::files::LOADER_MODULE +
+                        rt::kModuleExtension + "): device cache not used");
+                }
+                return;
+            }
+        } catch (const std::exception& e) {
+            say("loader hook failed: " + errorMessage(e));
+            return;
+        }
+        if (st.hookTicks > 600) {
+            say("loader hook: BaseLoaderII never appeared");
+            return;
+        }
+        later(100, *step);
+    };
+    later(100, *step);
+}
+
+void VuskPack::erken(const std::string& baseAddress, LogFunction log) {
+    auto& s = state();
+    s.base = baseAddress;
+    s.log = std::move(log);
+    readPreDownloadIndex();
+    s.erken = true;
+    requestList();
+}
+
+void VuskPack::init(const std::string& baseAddress, LogFunction log) {
+    auto& s = state();
+    s.base = baseAddress;
+    s.log = std::move(log);
+    s.started = true;
+    if (!s.erken) readPreDownloadIndex();
+    openPersistentStore();
+    checkTemplate();
+    installLoaderHook();
+    if (!s.erken) requestList();
+}
+
+bool VuskPack::started() {
+    return state().started;
+}
+
+bool VuskPack::startedEarly() {
+    return state().erken;
+}
+
+void VuskPack::forget() {
+    dropScheduled();
+    forgetRepairHook();
+    auto& s = state();
+    for (auto& l : s.inFlight)
+        l->close();
+    s = CacheState{};
+    rapor = rt::Value();
+    rejected = dropped = downloaded = 0;
+}
+
+VORNA_DEFINE_CLASS(VuskPack, "VuskPack") {
+    cls.staticVariable("rapor", &VuskPack::rapor)
+        .staticVariable("rejected", &VuskPack::rejected)
+        .staticVariable("dropped", &VuskPack::dropped)
+        .staticVariable("downloaded", &VuskPack::downloaded);
+}
 
 } // namespace devicecache

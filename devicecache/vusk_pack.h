@@ -1,11 +1,14 @@
 #pragma once
 // The device cache: copies of the game's resource files on the device, served to the
 // loader through its address hook. The shell starts it early on phones and in full at
-// the hand-off.
+// the hand-off. Everything runs on the event thread; `map` answers at once.
 #include "runtime/core/class_builder.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace devicecache {
 
@@ -14,17 +17,35 @@ class VuskPack : public rt::Object {
 public:
     using LogFunction = std::function<void(const std::string&)>;
 
+    static constexpr int START_DELAY_MS = 15000;
+    static constexpr int PARALLEL = 2;
+    static constexpr int MAX_FAILURES = 40;
+    static constexpr int IDLE_MS = 3000;
+    static constexpr int KALICI_PARALLEL = 3;
+    static constexpr std::int64_t KALICI_MAX_BYTES = std::int64_t(2048) * 1024 * 1024;
+
     // The early start on Android and iOS.
     static void erken(const std::string& baseAddress, LogFunction log);
     // The full start at the hand-off, before the loader module is loaded.
     static void init(const std::string& baseAddress, LogFunction log);
 
-    static bool started() { return started_; }
-    static bool startedEarly() { return erken_; }
+    // The loader's hook: a local "app-storage:/" address for a trusted copy, else the
+    // address unchanged.
+    static std::string map(std::string_view address);
+    // Deletes the persistent copies served in this run and switches the cache off;
+    // the summary, or nothing when it did nothing.
+    static std::optional<std::string> onar();
 
-private:
-    static inline bool erken_ = false;
-    static inline bool started_ = false;
+    // Problem reports go here when set (a function taking one text).
+    static inline rt::Value rapor;
+    static inline int rejected = 0;
+    static inline int dropped = 0;
+    static inline int downloaded = 0;
+
+    static bool started();
+    static bool startedEarly();
+    // Tests: every static back to its start value.
+    static void forget();
 };
 
 } // namespace devicecache

@@ -3,6 +3,8 @@
 #include "shell/main.h"
 #include "shell/version_text.h"
 
+#include "devicecache/verify_cache.h"
+
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/io/files.h"
@@ -20,6 +22,8 @@
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -124,17 +128,24 @@ int run(const rt::RuntimeOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // "--verify-cache" checks the device cache of the storage directory and exits.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool verify = std::erase(args, "--verify-cache") > 0;
     rt::RuntimeOptions options;
     try {
-        options = rt::parseRuntimeOptions(argc, argv);
+        options = rt::parseRuntimeOptions(args);
     } catch (const std::exception& e) {
         std::cerr << "vorna: " << e.what() << "\n"
                   << "vorna --help lists the options.\n";
         return 2;
     }
     if (options.help) {
-        std::cout << rt::runtimeUsage();
+        std::cout << rt::runtimeUsage() << "       vorna --verify-cache [--storage-dir DIR]\n";
         return 0;
+    }
+    if (verify) {
+        rt::AppDirectories::instance().setStorage(options.storageDir);
+        return devicecache::verifyCacheCommand(std::cout);
     }
     if (options.version) {
         try {

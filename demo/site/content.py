@@ -208,6 +208,46 @@ def _demo_files():
     }
 
 
+# Bulk content, so the device cache has enough to matter: item files in a bundle that
+# also ships with the client, map pieces in the extra bundle and single files.
+ITEM_FOLDERS, ITEMS_PER_FOLDER = 24, 100
+MAP_PIECES = 40
+SINGLE_FILES = 600
+SHIPPED_PREFIX = "ogeler/"
+SHIPPED_BUNDLE = "paket/ogeler.pak"
+
+
+def _bulk(seed, size):
+    import random
+    return random.Random(seed).randbytes(size)
+
+
+def bulk_files():
+    """Paths below resource/ to bytes; the same on every run and every machine."""
+    files = {}
+    for folder in range(ITEM_FOLDERS):
+        for item in range(ITEMS_PER_FOLDER):
+            n = folder * ITEMS_PER_FOLDER + item
+            files[f"ogeler/{folder:02d}/esya_{item:03d}.dat"] = _bulk(f"item{n}", 500 + (n * 7919) % 3500)
+    for n in range(MAP_PIECES):
+        files[f"images/bolge/parca_{n:02d}.dat"] = _bulk(f"map{n}", 40000 + (n * 104729) % 20000)
+    for n in range(SINGLE_FILES):
+        files[f"ses/efekt_{n:03d}.dat"] = _bulk(f"single{n}", 200 + (n * 613) % 2800)
+    return files
+
+
+def shipped_bundles():
+    """Bundle path to bytes, as the site concatenates its members (in path order)."""
+    members = sorted((p, d) for p, d in bulk_files().items() if p.startswith(SHIPPED_PREFIX))
+    return {SHIPPED_BUNDLE: b"".join(d for _, d in members)}
+
+
+def write_shipped(install_dir):
+    """The installation directory's "onbellek/" + bundle path files."""
+    for path, data in shipped_bundles().items():
+        write_file(install_dir, "onbellek/" + path, data)
+
+
 def ensure_key(content_dir, bits=1024):
     path = os.path.join(content_dir, KEY_FILE)
     if os.path.exists(path):
@@ -243,6 +283,8 @@ def generate(content_dir, extra_files=None, settings=None):
     ensure_key(content_dir)
     for rel, data in _demo_files().items():
         write_file(content_dir, rel, data)
+    for rel, data in bulk_files().items():
+        write_file(content_dir, "resource/" + rel, data)
     for rel, data in (extra_files or {}).items():
         write_file(content_dir, rel, data)
     if settings is not None:
@@ -265,4 +307,7 @@ def overlay(content_dir, files_dir):
 
 if __name__ == "__main__":
     import sys
-    print(generate(sys.argv[1] if len(sys.argv) > 1 else "content"))
+    if len(sys.argv) > 2 and sys.argv[1] == "--shipped":
+        write_shipped(sys.argv[2])
+    else:
+        print(generate(sys.argv[1] if len(sys.argv) > 1 else "content"))

@@ -9,7 +9,7 @@ import re
 import threading
 
 ACTION_KEYS = ("status", "delay", "body", "cut", "content_length", "reset",
-               "reset_after", "gzip", "headers")
+               "reset_after", "gzip", "headers", "corrupt")
 
 
 class Rule:
@@ -82,6 +82,18 @@ class Rules:
         if fired:
             return fired
         return None, first_attempt
+
+
+def corrupt(body, offsets):
+    """The body with the byte at each offset (a number or a list) inverted; offsets
+    past the end are left out, so the length never changes."""
+    if isinstance(offsets, int):
+        offsets = [offsets]
+    data = bytearray(body)
+    for off in offsets:
+        if 0 <= int(off) < len(data):
+            data[int(off)] ^= 0xFF
+    return bytes(data)
 
 
 def parse_rules_document(doc):

@@ -58,6 +58,8 @@ DEFAULT_SETTINGS = {
     },
     "code_extensions": [],
     "bundles": [
+        # Shipped in the installation directory too (content.shipped_bundles).
+        {"path": "paket/ogeler.pak", "prefix": "ogeler/"},
         {"path": "paket/temel.pak", "prefix": "ui/"},
         {"path": "paket/resimler.pak", "prefix": "images/", "group": "ek"},
     ],
@@ -381,6 +383,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 body = f"{status} demo fault\n".encode()
         if "body" in f:
             body = f["body"].encode("utf-8")
+        if "corrupt" in f:
+            body = faults.corrupt(body, f["corrupt"])
         accepts_gzip = "gzip" in (self.headers.get("Accept-Encoding") or "")
         if f.get("gzip") or (self.site.settings.get("gzip") and accepts_gzip
                              and self.req_path.startswith("/resource/") and status == 200):

@@ -46,6 +46,20 @@ void RuntimeFacts::reset() {
     dpi_ = 96;
     screen_.reset();
     interfaces_.reset();
+    // A simulated phone's network: "wlan0,rmnet0:down" (name, and ":down" when inactive).
+    if (const char* list = std::getenv("VORNA_NETWORK_INTERFACES")) {
+        std::vector<NetworkInterfaceInfo> out;
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            size_t comma = rest.find(',');
+            std::string_view item = rest.substr(0, comma);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            bool down = item.ends_with(":down");
+            if (down) item.remove_suffix(5);
+            if (!item.empty()) out.push_back({std::string(item), std::string(item), !down});
+        }
+        interfaces_ = std::move(out);
+    }
 }
 
 void RuntimeFacts::apply(const RuntimeOptions& o) {

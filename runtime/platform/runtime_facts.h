@@ -11,6 +11,7 @@
 // - applicationVersion(): the first line of "version.txt" in the installation directory,
 //   else the <versionNumber> of its "application.xml", else "1.0.0".
 // - networkInterfaces(): from getifaddrs, loopback left out; active = up and running.
+//   VORNA_NETWORK_INTERFACES="wlan0,rmnet0:down" replaces them (a simulated phone's network).
 #include "runtime/geom/rectangle.h"
 #include "runtime/platform/runtime_options.h"
 

@@ -1,6 +1,8 @@
 #include "shell/main.h"
 #include "shell/update_prompt.h"
 
+#include "devicecache/vusk_pack.h"
+
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
@@ -58,6 +60,8 @@ struct ShellFixture : ::testing::Test {
         shell::Main::testKanal = false;
     }
     void TearDown() override {
+        // The device cache outlives a shell only in tests: its log belongs to this one.
+        devicecache::VuskPack::forget();
         main.reset();
         screen.reset();
         loop.reset();
@@ -107,7 +111,9 @@ TEST_F(ShellFixture, StartsChecksSignsInAndHandsOff) {
     main->onInvoke(); // a second invocation changes nothing
     ASSERT_TRUE(loop.runUntil([&] { return logged("UNCAUGHT: "); }, 5000));
     settle();
+    // The device cache's own lines come in between as it starts.
     std::vector<std::string> lines = logLines();
+    std::erase_if(lines, [](const std::string& l) { return l.rfind("VuskPack: ", 0) == 0; });
     ASSERT_GE(lines.size(), 8u);
     const std::string base = site.url("");
     EXPECT_EQ(lines[0], "shell start, log=" + (storage / "vorna-shell.log").string());

@@ -33,6 +33,7 @@ class FaultRuleTest(SiteCase):
             ({"status": 404, "body": "yok"}, 404, b"yok"),
             ({"cut": 10}, 200, None),
             ({"gzip": True}, 200, None),
+            ({"corrupt": [0, 10 ** 9]}, 200, None),
         ]
         for rule, status, body in cases:
             with self.subTest(rule=rule):
@@ -41,6 +42,10 @@ class FaultRuleTest(SiteCase):
                 self.assertEqual(got_status, status)
                 if "cut" in rule:
                     self.assertEqual(got, self.plain[:10])
+                elif "corrupt" in rule:
+                    self.assertEqual(len(got), len(self.plain))
+                    self.assertEqual(got[0], self.plain[0] ^ 0xFF)
+                    self.assertEqual(got[1:], self.plain[1:])
                 elif "gzip" in rule:
                     self.assertEqual(headers["content-encoding"], "gzip")
                     self.assertEqual(gzip.decompress(got), self.plain)

@@ -103,12 +103,17 @@ class PublishedTreeTest(unittest.TestCase):
         status, _, body = self.site.get("/client/harita-listesi.txt", {"r": "5"})
         self.assertEqual(status, 200)
         bundles, files = parse_cache_list(body.decode("utf-8"))
-        self.assertEqual([g for _, _, g in bundles], ["temel", "ek"])
+        self.assertEqual([g for _, _, g in bundles], ["temel", "temel", "ek"])
         served = {}
         for path, size, _ in bundles:
             status, _, data = self.site.get("/resource/" + path)
             self.assertEqual((status, len(data)), (200, size))
             served[len(served)] = data
+        # The bundle the build ships is the one the site serves.
+        for path, data in content.shipped_bundles().items():
+            number = [p for p, _, _ in bundles].index(path)
+            self.assertEqual(hashlib.md5(data).hexdigest(), hashlib.md5(served[number]).hexdigest())
+        self.assertGreater(len(files), 3000)
         in_bundles = 0
         for path, (size, digest, where) in files.items():
             with self.subTest(path=path):

@@ -1,0 +1,78 @@
+// The site's template file, revalidated once per run by its entity tag and then served
+// from the device.
+#include "devicecache/cache_state.h"
+#include "devicecache/safe_write.h"
+
+#include "contracts/game_site.h"
+
+#include "runtime/io/files.h"
+
+namespace devicecache {
+
+namespace {
+
+constexpr std::size_t MIN_TEMPLATE_BYTES = 1024;
+
+std::string kpath(const char* name) {
+    return std::string(KDIR) + "/" + name;
+}
+
+std::string previousTag() {
+    try {
+        rt::FileRef xml = rt::FileRef::storage(kpath(TEMPLATE));
+        rt::FileRef tag = rt::FileRef::storage(kpath(TEMPLATE_TAG));
+        if (!xml.exists() || xml.size() <= 0 || !tag.exists()) return {};
+        std::string text = tag.readText(4096);
+        size_t end = text.find_last_not_of(" \t\r\n");
+        return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+    } catch (...) {
+        return {};
+    }
+}
+
+bool encoded(const FetchResult& res) {
+    std::string enc = res.header("content-encoding");
+    for (auto& c : enc)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return !enc.empty() && enc != "identity";
+}
+
+} // namespace
+
+void checkTemplate() {
+    auto& s = state();
+    if (!s.kdirOpen) return;
+    std::string tag = previousTag();
+    std::vector<rt::HttpHeader> headers;
+    // A tag is one header value: anything that could start another header is dropped.
+    if (tag.find_first_of("\r\n") != std::string::npos) tag.clear();
+    if (!tag.empty()) headers.push_back({"If-None-Match", tag});
+    fetch(s.base + contracts::site::TEMPLATE_INFOS, true, headers, [sent = !tag.empty()](FetchResult& res) {
+        auto& st = state();
+        if (res.status == 304 && sent && (res.kind == FetchResult::Complete || res.kind == FetchResult::IoError)) {
+            st.tempLocal = true;
+            say("tempinfos.xml unchanged: served from the device");
+            return;
+        }
+        if (res.kind != FetchResult::Complete) return;
+        std::string etag = res.header("etag");
+        if (res.status != 200 || !res.body || res.body->length() < MIN_TEMPLATE_BYTES || etag.empty()) return;
+        std::string expected = res.header("content-length");
+        std::int64_t want = parseSize(expected);
+        std::int64_t length = std::int64_t(res.body->length());
+        if (!encoded(res) && !expected.empty() && want != length) {
+            sorun("tempinfos.xml cut short, not stored (" + std::to_string(length) + " of " + expected + ")");
+            return;
+        }
+        try {
+            writeThroughTemp(rt::FileRef::storage(kpath(TEMPLATE)), res.body->bytes(), 1000000);
+            rt::FileRef::storage(kpath(TEMPLATE_TAG)).write(etag);
+            st.tempLocal = true;
+            say("tempinfos.xml changed: new copy stored (" + std::to_string(length) + " bytes)");
+        } catch (const std::exception& e) {
+            say("tempinfos store failed: " + errorMessage(e));
+        }
+    });
+}
+
+} // namespace devicecache
