@@ -231,8 +231,9 @@ int runControls(const Options& o) {
     auto shine = std::static_pointer_cast<effect::ShinerAnimation>(
         effect::EffectManager::Instance().creatEffect(effect::EffectTypes::SHINER_ANIMATION, gem, {shineOptions}));
     shine->play();
-    // A fixed moment of the sweep: the band over the middle of the gem.
-    for (int i = 0; i < 14; ++i)
+    // A fixed moment of the sweep: the band over the middle of the gem (it starts 90 to the
+    // left of the picture's mask area and moves 15 a frame).
+    for (int i = 0; i < 9; ++i)
         shine->advance();
 
     layers.addToLayer(window, instance::LayerManager::GAME_TOP_LAYER, true, false,
