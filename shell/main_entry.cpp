@@ -128,22 +128,20 @@ int run(const rt::RuntimeOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // "--verify-cache" checks the device cache of the storage directory and exits.
-    std::vector<std::string> args(argv + 1, argv + argc);
-    bool verify = std::erase(args, "--verify-cache") > 0;
     rt::RuntimeOptions options;
     try {
-        options = rt::parseRuntimeOptions(args);
+        options = rt::parseRuntimeOptions(argc, argv);
     } catch (const std::exception& e) {
         std::cerr << "vorna: " << e.what() << "\n"
                   << "vorna --help lists the options.\n";
         return 2;
     }
     if (options.help) {
-        std::cout << rt::runtimeUsage() << "       vorna --verify-cache [--storage-dir DIR]\n";
+        std::cout << rt::runtimeUsage();
         return 0;
     }
-    if (verify) {
+    // Checks the device cache of the storage directory and exits.
+    if (options.verifyCache) {
         rt::AppDirectories::instance().setStorage(options.storageDir);
         return devicecache::verifyCacheCommand(std::cout);
     }

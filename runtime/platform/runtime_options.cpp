@@ -93,6 +93,7 @@ std::string runtimeUsage() {
     return "usage: vorna --site URL --storage-dir DIR [--install-dir DIR] [--headless]\n"
            "             [--platform windows|mac|linux|android|ios] [--screen WxH] [--dpi N]\n"
            "             [--language CODE] [--trusted-key FILE] [--run-for SECONDS] [--screenshot-dir DIR]\n"
+           "       vorna --verify-cache [--storage-dir DIR]\n"
            "       vorna --version | --help\n"
            "\n"
            "  --site URL             the game site's address, scheme and host only (default: the "
@@ -109,6 +110,7 @@ std::string runtimeUsage() {
            "  --trusted-key FILE     also trust modules signed by this Ed25519 public key (PEM); may repeat\n"
            "  --run-for SECONDS      end the run after that many seconds\n"
            "  --screenshot-dir DIR   write the stage as PNG once a second and when the run ends\n"
+           "  --verify-cache         check the device cache's copies, remove or repair what fails, and exit\n"
            "  --version              print the client and runtime versions and the trusted keys\n"
            "  --help, -h             print this help\n";
 }
@@ -131,12 +133,15 @@ RuntimeOptions parseRuntimeOptions(std::span<const std::string> args) {
             if (v.empty()) bad(flag, "needs a value");
             return v;
         };
-        if (flag == "--headless" || flag == "--help" || flag == "-h" || flag == "--version") {
+        if (flag == "--headless" || flag == "--help" || flag == "-h" || flag == "--version" ||
+            flag == "--verify-cache") {
             if (inlineValue) bad(flag, "takes no value");
             if (flag == "--headless")
                 o.headless = true;
             else if (flag == "--version")
                 o.version = true;
+            else if (flag == "--verify-cache")
+                o.verifyCache = true;
             else
                 o.help = true;
         } else if (flag == "--site") {

@@ -3,7 +3,7 @@
 //   vorna --site URL --storage-dir DIR [--install-dir DIR] [--headless]
 //         [--platform windows|mac|linux|android|ios] [--screen WxH] [--dpi N]
 //         [--language CODE] [--trusted-key FILE] [--run-for SECONDS] [--screenshot-dir DIR]
-//         [--version] [--help]
+//         [--version] [--help] [--verify-cache]
 // "--flag value" and "--flag=value" are both accepted; --trusted-key may repeat. Bad input
 // raises ArgumentError with a message that names the flag and what was wrong.
 #include <filesystem>
@@ -42,6 +42,7 @@ struct RuntimeOptions {
     std::filesystem::path screenshotDir;
     bool help = false;    // --help was given
     bool version = false; // --version was given
+    bool verifyCache = false; // --verify-cache was given
 };
 
 // The arguments after the program name.
