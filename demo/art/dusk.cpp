@@ -78,6 +78,7 @@ void drawDusk(cairo_t* cr, int w, int h) {
     cairo_set_source(cr, floor);
     cairo_rectangle(cr, 0, h * 0.82, w, h * 0.18);
     cairo_fill(cr);
+    cairo_pattern_destroy(floor);
 
     // Vignette towards the stage colour.
     cairo_pattern_t* v = cairo_pattern_create_radial(w / 2.0, h / 2.0, h * 0.3, w / 2.0, h / 2.0, w * 0.7);
