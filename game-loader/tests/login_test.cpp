@@ -1,5 +1,6 @@
 #include "game-loader/queue/LoginQueue.h"
 #include "game-loader/queue/LoginResultValue.h"
+#include "game-loader/utils/CopyBitmapDataUtils.h"
 #include "game-loader/utils/LoginCredentials.h"
 
 #include <gtest/gtest.h>
@@ -71,4 +72,9 @@ TEST(LoginAnswer, SuccessNeedsAUserAndNoFalseValue) {
     };
     for (const auto& c : cases) EXPECT_EQ(answer(c.attributes).kind, c.kind) << c.attributes;
     EXPECT_EQ(answer("userId='0' message='Ip Is Forbid '").message, "Ip Is Forbid ");
+}
+
+TEST(QueueDigits, PlaceIsWrittenWithAtLeastTwoGlyphs) {
+    const std::pair<double, std::string> cases[] = {{7, "07"}, {123, "123"}, {0, "00"}, {-1, ""}, {1e12, "1000000000000"}};
+    for (const auto& [place, glyphs] : cases) EXPECT_EQ(CopyBitmapDataUtils::digitsOf(place), glyphs) << place;
 }
