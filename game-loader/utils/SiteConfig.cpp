@@ -60,7 +60,9 @@ std::string childValue(pugi::xml_node parent, const char* name) {
 
 std::string secureAddress(std::string value) {
     auto at = value.find("http");
-    if (at != std::string::npos && value.compare(at, 5, "https") != 0) value.insert(at + 4, "s");
+    // Built by concatenation: GCC 12 reports a false overlap for insert() here at -O2.
+    if (at != std::string::npos && value.compare(at, 5, "https") != 0)
+        value = value.substr(0, at + 4) + 's' + value.substr(at + 4);
     auto port = value.find(":8080");
     if (port != std::string::npos) value.erase(port, 5);
     return value;
