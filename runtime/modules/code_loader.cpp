@@ -33,9 +33,11 @@ LoaderInfoPtr& constructingSlot() {
 }
 
 // Content to its loader information; weak both ways so neither keeps the other alive.
+// Never destroyed: loaders held by statics of modules may be destroyed after this file's
+// statics at exit, and their destructors still consult the table.
 std::vector<std::pair<std::weak_ptr<const Object>, std::weak_ptr<LoaderInfo>>>& contentTable() {
-    static std::vector<std::pair<std::weak_ptr<const Object>, std::weak_ptr<LoaderInfo>>> table;
-    return table;
+    static auto* table = new std::vector<std::pair<std::weak_ptr<const Object>, std::weak_ptr<LoaderInfo>>>;
+    return *table;
 }
 
 void rememberContent(const ObjectPtr& content, const LoaderInfoPtr& info) {
