@@ -1,6 +1,16 @@
 #include "loading/LoadingArt.h"
 
+#include "utils/ClassUtils.h"
+
 namespace loading {
+
+rt::DisplayObjectPtr createArt(const char* qualifiedName) {
+    try {
+        return std::dynamic_pointer_cast<rt::DisplayObject>(utils::ClassUtils::CreatInstance(qualifiedName));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
 
 rt::DisplayObject* artChild(rt::DisplayObject* art, const std::string& name) {
     auto* holder = dynamic_cast<rt::DisplayObjectContainer*>(art);

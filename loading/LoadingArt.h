@@ -9,6 +9,8 @@
 
 namespace loading {
 
+// An instance of the art's display class, or none while its module has not defined it.
+rt::DisplayObjectPtr createArt(const char* qualifiedName);
 rt::DisplayObject* artChild(rt::DisplayObject* art, const std::string& name);
 rt::TextField* artText(rt::DisplayObject* art, const std::string& name);
 // Texts and bars of the art: unselectable, no pointer or wheel input.

@@ -9,7 +9,6 @@
 #include "runtime/text/text_format.h"
 #include "toplevel/StageReferance.h"
 #include "ui/ComponentSetting.h"
-#include "utils/ClassUtils.h"
 #include "utils/ObjectUtils.h"
 
 #include <algorithm>
@@ -97,11 +96,7 @@ void MaxLoading::start() {
 }
 
 void MaxLoading::buildDisplay() {
-    try {
-        _loadingMc = std::dynamic_pointer_cast<rt::DisplayObject>(utils::ClassUtils::CreatInstance(ASSET));
-    } catch (const std::exception&) {
-        _loadingMc = nullptr;
-    }
+    _loadingMc = createArt(ASSET);
     if (!_loadingMc) return;
     quietTexts(_loadingMc.get());
     setProgress(1);

@@ -4,7 +4,6 @@
 #include "loader/ModuleLoader.h"
 #include "loading/LoadingArt.h"
 #include "ui/ComponentSetting.h"
-#include "utils/ClassUtils.h"
 #include "utils/ObjectUtils.h"
 
 namespace loading {
@@ -42,11 +41,7 @@ MaxLoadingII::MaxLoadingII() {
 }
 
 void MaxLoadingII::buildDisplay() {
-    try {
-        _loadingMc = std::dynamic_pointer_cast<rt::DisplayObject>(utils::ClassUtils::CreatInstance(ASSET));
-    } catch (const std::exception&) {
-        _loadingMc = nullptr;
-    }
+    _loadingMc = createArt(ASSET);
     if (!_loadingMc) return;
     quietTexts(_loadingMc.get());
     if (auto* notice = artChild(_loadingMc.get(), "notice")) notice->setVisible(false);

@@ -1,10 +1,10 @@
 #include "loading/RegisterLoading.h"
 
 #include "instance/LayerManager.h"
+#include "loading/LoadingArt.h"
 #include "runtime/events/event.h"
 #include "toplevel/StageReferance.h"
 #include "ui/ComponentSetting.h"
-#include "utils/ClassUtils.h"
 #include "utils/ObjectUtils.h"
 
 using toplevel::StageReferance;
@@ -33,11 +33,7 @@ bool RegisterLoading::hasInstance() {
 }
 
 RegisterLoading::RegisterLoading() {
-    try {
-        _loadingMc = std::dynamic_pointer_cast<rt::MovieClip>(utils::ClassUtils::CreatInstance(ASSET));
-    } catch (const std::exception&) {
-        _loadingMc = nullptr;
-    }
+    _loadingMc = std::dynamic_pointer_cast<rt::MovieClip>(createArt(ASSET));
     if (!_loadingMc) return;
     const int backdrop = ui::ComponentSetting::isZhanQu() ? 2 : 1;
     stopAt(_loadingMc->getChildByName("bg1").get(), backdrop);
