@@ -1,6 +1,7 @@
 #include "game-loader/RegisterLuncher.h"
 
 #include "game-loader/LoginPreload.h"
+#include "game-loader/NormalLuncher.h"
 #include "instance/ComponentFactory.h"
 #include "instance/LayerManager.h"
 #include "loader/DisplayLoader.h"
@@ -112,6 +113,7 @@ void RegisterLuncher::lunch(rt::XmlPtr config, rt::MapPtr account, std::shared_p
 }
 
 void RegisterLuncher::setViewProgress(int percent) {
+    lastProgress_ = percent;
     if (registerLoadingShown_) {
         loading::RegisterLoading::instance()->setProgress(percent);
         return;
@@ -190,9 +192,12 @@ void RegisterLuncher::continueToMainLaunch() {
     if (unloaded_) return;
     auto loadingView = loading::MaxLoadingII::Instance();
     loadingView->show(instance::LayerManager::Instance().getLayerByType(instance::LayerManager::STAGE_TOP_LAYER));
-    if (!mainLaunch) return;
     std::weak_ptr<RegisterLuncher> weak = std::static_pointer_cast<RegisterLuncher>(shared_from_this());
-    mainLaunch(config_, account_, stage_, loadingView, [weak] {
+    luncher_ = std::make_shared<NormalLuncher>();
+    luncher_->showMessage = [weak](const std::string& text) {
+        if (auto self = weak.lock(); self && self->showMessage) self->showMessage(text);
+    };
+    luncher_->lunch(config_, account_, stage_, loadingView, [weak] {
         if (auto self = weak.lock()) self->unload();
     });
 }
@@ -209,6 +214,7 @@ void RegisterLuncher::unload() {
     account_.reset();
     stage_.reset();
     texts_.clear();
+    luncher_.reset();
     if (auto done = std::exchange(onUnload_, nullptr)) done();
 }
 

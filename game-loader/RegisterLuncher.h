@@ -22,6 +22,8 @@ class MainFigureView;
 
 namespace gameloader {
 
+class NormalLuncher;
+
 class RegisterLuncher : public rt::Object {
     VORNA_OBJECT(RegisterLuncher, rt::Object)
 public:
@@ -31,18 +33,13 @@ public:
     static constexpr double REGISTER_LOADING_DELAY_MS = 1500;
     static constexpr double BACKDROP_WIDTH = 2400, BACKDROP_HEIGHT = 1800;
 
-    // How the continuation starts the main launch: config, account, stage, the loading
-    // view and the completion. The main launch sets it; none leaves the road at the
-    // character-creation loading screen.
-    using MainLaunch = std::function<void(rt::XmlPtr, rt::MapPtr, std::shared_ptr<rt::Stage>, rt::ObjectPtr,
-                                          std::function<void()>)>;
-    static inline MainLaunch mainLaunch;
-
     static std::shared_ptr<RegisterLuncher> create();
 
     void lunch(rt::XmlPtr config, rt::MapPtr account, std::shared_ptr<rt::Stage> stage,
                bool registerLoading = false, std::function<void()> onUnload = nullptr);
     void unload();
+    // Where the main launch's message goes when it gives up.
+    std::function<void(const std::string&)> showMessage;
 
     // Progress of the loading view for one load's fraction (Part of the rule: 50 plus 50
     // times the fraction times the finished share).
@@ -50,10 +47,12 @@ public:
 
     // State, for tests.
     int finishedLoads() const { return finished_; }
+    int lastProgress() const { return lastProgress_; }
     const std::map<std::string, std::string>& texts() const { return texts_; }
     const std::shared_ptr<creation::MainFigureView>& figureView() const { return view_; }
     const std::shared_ptr<rt::Shape>& backdrop() const { return backdrop_; }
     bool unloaded() const { return unloaded_; }
+    const std::shared_ptr<NormalLuncher>& normalLuncher() const { return luncher_; }
 
 private:
     struct Load {
@@ -77,9 +76,11 @@ private:
     rt::EventLoop::TimerId registerLoadingTimer_ = 0;
     int count_ = 0;
     int finished_ = 0;
+    int lastProgress_ = 0;
     std::map<std::string, std::string> texts_; // text address -> content
     std::shared_ptr<rt::Shape> backdrop_;
     std::shared_ptr<creation::MainFigureView> view_;
+    std::shared_ptr<NormalLuncher> luncher_;
     bool parsed_ = false;
     bool unloaded_ = false;
 };

@@ -2,6 +2,7 @@
 // The loader module's document class: reads the start parameters, prepares the
 // framework, loads the site configuration and the select list, then logs in.
 #include "game-loader/NormalLuncher.h"
+#include "game-loader/RegisterLuncher.h"
 #include "game-loader/queue/LoginQueue.h"
 #include "runtime/core/xml.h"
 #include "runtime/display/bitmap_data.h"
@@ -50,6 +51,7 @@ public:
     static rt::HttpRequestPtr noviceRequest(const std::string& requestPath, const rt::ValueMap& account, int op,
                                             int noviceProcess);
     std::shared_ptr<NormalLuncher> luncher() const { return luncher_; }
+    std::shared_ptr<RegisterLuncher> registerLuncher() const { return registerLuncher_; }
 
 private:
     void init();
@@ -86,6 +88,7 @@ private:
     std::shared_ptr<rt::Object> versionTables_;
     rt::HttpLoaderPtr noviceLoader_;
     std::shared_ptr<NormalLuncher> luncher_;
+    std::shared_ptr<RegisterLuncher> registerLuncher_;
     rt::ListenerGroup listeners_;
     rt::ListenerHandle resizeListener_;
     bool started_ = false;

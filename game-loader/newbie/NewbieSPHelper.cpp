@@ -1,6 +1,6 @@
 #include "game-loader/newbie/NewbieSPHelper.h"
 
-#include "runtime/util/random.h"
+#include "game-loader/loading.h"
 #include "ui/ComponentSetting.h"
 
 #include <algorithm>
@@ -17,19 +17,6 @@ std::vector<rt::HttpLoaderPtr>& inFlight() {
 
 } // namespace
 
-rt::HttpRequestPtr NewbieSPHelper::storeRequest(const rt::ValueMap& account, int value, double random) {
-    auto vars = std::make_shared<rt::HttpVariables>();
-    vars->setVariable("op", rt::Value(1));
-    vars->setVariable("userid", account.get("userId"));
-    vars->setVariable("noviceprocess", rt::Value(value));
-    vars->setVariable("key", account.get("key"));
-    vars->setVariable("rnd", rt::Value(random));
-    auto request = std::make_shared<rt::HttpRequest>(ui::ComponentSetting::REQUEST_PATH + ADDRESS);
-    request->method = "POST";
-    request->data = rt::Value(vars);
-    return request;
-}
-
 void NewbieSPHelper::saveNoviceProcess(const rt::MapPtr& account, int value, std::function<void(rt::Event&)> callback) {
     if (!account) return;
     account->set("noviceProcess", rt::Value(value));
@@ -37,7 +24,7 @@ void NewbieSPHelper::saveNoviceProcess(const rt::MapPtr& account, int value, std
     std::erase_if(loaders, [](const rt::HttpLoaderPtr& l) { return !l->loading(); });
     auto loader = std::make_shared<rt::HttpLoader>();
     if (callback) loader->addEventListener(rt::Event::COMPLETE, std::move(callback));
-    loader->load(storeRequest(*account, value, rt::randomDouble()));
+    loader->load(Loading::noviceRequest(ui::ComponentSetting::REQUEST_PATH, *account, 1, value));
     loaders.push_back(loader);
 }
 

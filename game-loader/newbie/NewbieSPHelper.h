@@ -15,13 +15,10 @@ public:
     static constexpr int NEWBIE_GOTOCASTLE = 19000;
     // Kept locally when the player skipped the tutorial; the site is told 10000.
     static constexpr int NEWBIE_SKIPPED = 19500;
-    static constexpr const char* ADDRESS = "updateplayernovice";
 
     // Writes the value into the account record and stores it on the site. The callback
     // hears the completion; a failure has no handler and reaches the uncaught-error path.
     static void saveNoviceProcess(const rt::MapPtr& account, int value, std::function<void(rt::Event&)> callback = {});
-    // The request "updateplayernovice" with op 1 would send.
-    static rt::HttpRequestPtr storeRequest(const rt::ValueMap& account, int value, double random);
 };
 
 } // namespace gameloader
