@@ -116,12 +116,12 @@ void weapon(cairo_t* cr, int headId, double w, double h, const Calling& c) {
     case 1: // a bow at the left
         setColor(cr, 0x7A4A20);
         cairo_set_line_width(cr, w * 0.035);
-        cairo_arc(cr, w * 0.34, h * 0.45, h * 0.3, M_PI * 0.62, M_PI * 1.38);
+        cairo_arc(cr, w * 0.36, h * 0.45, h * 0.26, M_PI * 0.62, M_PI * 1.38);
         cairo_stroke(cr);
         setColor(cr, 0xF0E8D0, 0.9);
         cairo_set_line_width(cr, 1.5);
-        cairo_move_to(cr, w * 0.34 + h * 0.3 * std::cos(M_PI * 0.62), h * 0.45 + h * 0.3 * std::sin(M_PI * 0.62));
-        cairo_line_to(cr, w * 0.34 + h * 0.3 * std::cos(M_PI * 1.38), h * 0.45 + h * 0.3 * std::sin(M_PI * 1.38));
+        cairo_move_to(cr, w * 0.36 + h * 0.26 * std::cos(M_PI * 0.62), h * 0.45 + h * 0.26 * std::sin(M_PI * 0.62));
+        cairo_line_to(cr, w * 0.36 + h * 0.26 * std::cos(M_PI * 1.38), h * 0.45 + h * 0.26 * std::sin(M_PI * 1.38));
         cairo_stroke(cr);
         break;
     default: // a staff with a glowing stone
@@ -247,23 +247,23 @@ void drawCreationHall(cairo_t* cr, int w, int h) {
     fillVertical(cr, w, h, 0x0C0A1C, 0x2A1A10);
     stars(cr, w, h / 2, 160, 19, 0.7);
     glow(cr, w * 0.53, h * 0.38, w * 0.32, h * 0.42, 0xE0A050, 0.28);
-    ridge(cr, w, h, h * 0.6, h * 0.06, 7, 0x1A1420, 1);
+    ridge(cr, w, h, h * 0.55, h * 0.06, 7, 0x1A1420, 1);
     // The floor, with a round dais for the chosen hero.
-    cairo_rectangle(cr, 0, h * 0.64, w, h * 0.36);
-    verticalFill(cr, h * 0.64, h, 0x2A1E16, 0x120C08);
+    cairo_rectangle(cr, 0, h * 0.58, w, h * 0.42);
+    verticalFill(cr, h * 0.58, h, 0x2A1E16, 0x120C08);
     cairo_new_path(cr);
     setColor(cr, 0xC8A060, 0.5);
     cairo_set_line_width(cr, 2);
-    ellipse(cr, w * 0.53, h * 0.665, w * 0.17, h * 0.045);
+    ellipse(cr, w * 0.52, h * 0.57, w * 0.13, h * 0.04);
     cairo_stroke(cr);
     // Pillars at both sides.
-    for (double x : {w * 0.2, w * 0.82}) {
-        cairo_rectangle(cr, x - 26, h * 0.1, 52, h * 0.62);
-        verticalFill(cr, h * 0.1, h * 0.72, 0x3A2C24, 0x16100C);
+    for (double x : {w * 0.2, w * 0.84}) {
+        cairo_rectangle(cr, x - 26, h * 0.1, 52, h * 0.5);
+        verticalFill(cr, h * 0.1, h * 0.6, 0x3A2C24, 0x16100C);
         cairo_new_path(cr);
         setColor(cr, 0xC8A060, 0.6);
         cairo_rectangle(cr, x - 34, h * 0.1, 68, 12);
-        cairo_rectangle(cr, x - 34, h * 0.72 - 12, 68, 12);
+        cairo_rectangle(cr, x - 34, h * 0.6 - 12, 68, 12);
         cairo_fill(cr);
     }
 }

@@ -139,9 +139,9 @@ public:
         VORNA_OBJECT(RoleIcon##N, rt::BitmapData)                                                                  \
     public:                                                                                                        \
         explicit RoleIcon##N(rt::Args = {})                                                                        \
-            : Painted(260, 400, [](cairo_t* cr, int w, int h) {                                                    \
-                  cairo_translate(cr, 0, 70);                                                                      \
-                  art::drawHeroBody(cr, N, w, h - 70);                                                             \
+            : Painted(260, 380, [](cairo_t* cr, int w, int h) {                                                    \
+                  cairo_translate(cr, 0, 100);                                                                     \
+                  art::drawHeroBody(cr, N, w, h - 100);                                                            \
               }) {}                                                                                                \
     };                                                                                                             \
     class Head##N : public Painted {                                                                               \
@@ -236,9 +236,9 @@ public:
         auto body = std::make_shared<rt::Sprite>();
         body->setName("bodyContainer");
         addChild(body);
-        addChild(titlePlate("title1", "Savaşçı", "kalkan ve kılıç", 110));
+        addChild(titlePlate("title1", "Savaşçı", "kalkan ve kılıç", 90));
         addChild(titlePlate("title3", "Okçu", "uzaktan, sessizce", 200));
-        addChild(titlePlate("title5", "Büyücü", "yıldızların bilgisi", 290));
+        addChild(titlePlate("title5", "Büyücü", "yıldızların bilgisi", 310));
         setTotalFrames(1);
     }
 };
@@ -251,7 +251,7 @@ public:
         art::plate(graphics(), 0, 0, 266, 32, 10);
         auto label = art::goldText("label", 96, 13);
         label->setY(7);
-        label->setText("Kahraman adı");
+        label->setText("Adın");
         addChild(label);
     }
 };
