@@ -271,7 +271,7 @@ void AndroidCityHud::layout() {
             rt::Value layers = hostStatic(*domain_, names::LAYER_MANAGER, "Instance");
             if (layers.isNullish()) layers = hostStatic(*domain_, names::LAYER_MANAGER_FRAMEWORK, "Instance");
             if (layers.isFunction()) layers = layers.call({});
-            if (layers.isObject()) {
+            if (layers.isObject() || layers.isMap()) {
                 try {
                     rt::Value layer4 = layers.get("getLayerByType").call({rt::Value(4)});
                     guild = findByStyle(layer4.as<rt::DisplayObjectContainer>().get(), "mainToolBtn.PopTipBtn", 3, false);
@@ -359,7 +359,7 @@ void AndroidCityHud::cleanLayers() {
         cleanHidden_.hide(element);
         hiddenNow.insert(element.get());
     };
-    if (layers.isObject()) {
+    if (layers.isObject() || layers.isMap()) {
         rt::Value getLayer = layers.get("getLayerByType");
         for (int type : {0, 1, 2, 3, 4, 7, 9}) {
             try {
@@ -590,5 +590,7 @@ void AndroidCityHud::dispose() {
     if (sceneRefresh_) sceneRefresh_->removeAllEventListeners();
     if (parent()) parent()->removeChild(sharedSelf());
 }
+
+VORNA_DEFINE_CLASS(AndroidCityHud, "AndroidCityHud") {}
 
 } // namespace performance

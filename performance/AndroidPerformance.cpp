@@ -116,11 +116,13 @@ double AndroidPerformance::panelScale() const {
 }
 
 std::shared_ptr<rt::KeyValueStore> AndroidPerformance::store() const {
+    if (store_) return store_;
     try {
-        return rt::KeyValueStore::getLocal(STORE_NAME, "/");
+        store_ = rt::KeyValueStore::getLocal(STORE_NAME, "/");
     } catch (const std::exception&) {
-        return nullptr;
+        store_.reset();
     }
+    return store_;
 }
 
 std::string AndroidPerformance::storedQuality() const {

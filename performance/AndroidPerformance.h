@@ -58,6 +58,7 @@ private:
     std::shared_ptr<rt::KeyValueStore> store() const;
 
     std::shared_ptr<rt::DefinitionSpace> domain_;
+    mutable std::shared_ptr<rt::KeyValueStore> store_;
     std::shared_ptr<AndroidCityHud> cityHud_;
     std::shared_ptr<rt::Timer> poll_;
     std::shared_ptr<rt::CodeLoader> textFix_;
