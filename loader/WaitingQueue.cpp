@@ -8,10 +8,25 @@ void WaitingQueue::insert(LoaderInfoPtr info) {
     if (!info || contains(info.get())) return;
     Key key{info->priority, info->id()};
     keys_.emplace(info.get(), key);
-    byUrl_[info->url].push_back(key);
+    auto [url, fresh] = byUrl_.try_emplace(info->url);
+    if (fresh) url->second.first = key;
+    else url->second.more.push_back(key);
     ++priorities_[key.priority];
-    std::string url = info->url;
-    items_.emplace(key, Entry{std::move(info), std::move(url)});
+    items_.emplace(key, Entry{std::move(info), url});
+}
+
+void WaitingQueue::dropFromUrlIndex(UrlIndex::iterator url, const Key& key) {
+    UrlKeys& keys = url->second;
+    if (keys.first.id == key.id && keys.first.priority == key.priority) {
+        if (keys.more.empty()) {
+            byUrl_.erase(url);
+            return;
+        }
+        keys.first = keys.more.front();
+        keys.more.erase(keys.more.begin());
+        return;
+    }
+    std::erase_if(keys.more, [&](const Key& x) { return x.id == key.id; });
 }
 
 LoaderInfoPtr WaitingQueue::remove(const LoaderInfo* info) {
@@ -22,12 +37,7 @@ LoaderInfoPtr WaitingQueue::remove(const LoaderInfo* info) {
     auto it = items_.find(key);
     Entry entry = std::move(it->second);
     items_.erase(it);
-    auto u = byUrl_.find(entry.url);
-    if (u != byUrl_.end()) {
-        auto& v = u->second;
-        v.erase(std::remove_if(v.begin(), v.end(), [&](const Key& x) { return x.id == key.id; }), v.end());
-        if (v.empty()) byUrl_.erase(u);
-    }
+    dropFromUrlIndex(entry.url, key);
     if (--priorities_[key.priority] == 0) priorities_.erase(key.priority);
     return entry.info;
 }
@@ -36,8 +46,7 @@ std::vector<std::pair<WaitingQueue::Key, LoaderInfoPtr>> WaitingQueue::withUrl(c
     std::vector<std::pair<Key, LoaderInfoPtr>> out;
     auto u = byUrl_.find(url);
     if (u == byUrl_.end()) return out;
-    for (const Key& k : u->second)
-        out.emplace_back(k, items_.at(k).info);
+    u->second.forEach([&](const Key& k) { out.emplace_back(k, items_.at(k).info); });
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;
 }

@@ -40,13 +40,28 @@ public:
     bool anyWithPriority(int priority) const;
 
 private:
+    // Most addresses wait once: the first key is kept in place, only repeats allocate.
+    struct UrlKeys {
+        Key first{};
+        std::vector<Key> more;
+        template <typename F>
+        void forEach(F&& f) const {
+            f(first);
+            for (const Key& k : more)
+                f(k);
+        }
+    };
+    using UrlIndex = std::unordered_map<std::string, UrlKeys>;
     struct Entry {
         LoaderInfoPtr info;
-        std::string url;
+        // The index's node of the address taken at insertion (nodes stay put on rehash).
+        UrlIndex::iterator url;
     };
+    void dropFromUrlIndex(UrlIndex::iterator url, const Key& key);
+
     std::map<Key, Entry> items_;
     std::unordered_map<const LoaderInfo*, Key> keys_;
-    std::unordered_map<std::string, std::vector<Key>> byUrl_;
+    UrlIndex byUrl_;
     std::map<int, size_t> priorities_;
 };
 
