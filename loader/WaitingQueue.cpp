@@ -1,25 +1,63 @@
 #include "loader/WaitingQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace loader {
+
+namespace {
+template <typename Entries>
+auto lowerById(Entries& entries, int id) {
+    return std::lower_bound(entries.begin(), entries.end(), id, [](const auto& e, int v) { return e.id < v; });
+}
+// The live entry of an id: a request taken out and put back keeps its id, and its hole
+// may still lie beside it.
+template <typename Entries>
+auto liveById(Entries& entries, int id) {
+    auto it = lowerById(entries, id);
+    while (it != entries.end() && it->id == id && !it->info)
+        ++it;
+    return it != entries.end() && it->id == id ? it : entries.end();
+}
+} // namespace
 
 void WaitingQueue::insert(LoaderInfoPtr info) {
     if (!info || contains(info.get())) return;
     Key key{info->priority, info->id()};
     keys_.emplace(info.get(), key);
-    auto [url, fresh] = byUrl_.try_emplace(info->url);
-    if (fresh) url->second.first = key;
-    else url->second.more.push_back(key);
-    ++priorities_[key.priority];
-    items_.emplace(key, Entry{std::move(info), url});
+    UrlKeys* url;
+    if (auto u = byUrl_.find(info->url); u != byUrl_.end()) {
+        url = u->second.get();
+        url->more.push_back(key);
+    } else {
+        auto made = std::make_unique<UrlKeys>(UrlKeys{info->url, key, {}});
+        url = made.get();
+        byUrl_.emplace(std::string_view(url->url), std::move(made));
+    }
+    auto& entries = runs_[key.priority].entries;
+    Entry entry{key.id, std::move(info), url};
+    if (entries.empty() || entries.back().id < key.id) entries.push_back(std::move(entry));
+    else entries.insert(lowerById(entries, key.id), std::move(entry)); // an older request, back again
+    ++size_;
 }
 
-void WaitingQueue::dropFromUrlIndex(UrlIndex::iterator url, const Key& key) {
-    UrlKeys& keys = url->second;
+const WaitingQueue::Entry* WaitingQueue::find(const Key& key) const {
+    auto r = runs_.find(key.priority);
+    if (r == runs_.end()) return nullptr;
+    auto it = liveById(r->second.entries, key.id);
+    return it != r->second.entries.end() ? &*it : nullptr;
+}
+
+WaitingQueue::Entry* WaitingQueue::find(const Key& key) {
+    return const_cast<Entry*>(std::as_const(*this).find(key));
+}
+
+void WaitingQueue::dropFromUrlIndex(UrlKeys* url, const Key& key) {
+    UrlKeys& keys = *url;
     if (keys.first.id == key.id && keys.first.priority == key.priority) {
         if (keys.more.empty()) {
-            byUrl_.erase(url);
+            // By position: the key is a view of the text that erasing frees.
+            byUrl_.erase(byUrl_.find(std::string_view(keys.url)));
             return;
         }
         keys.first = keys.more.front();
@@ -34,19 +72,35 @@ LoaderInfoPtr WaitingQueue::remove(const LoaderInfo* info) {
     if (k == keys_.end()) return nullptr;
     Key key = k->second;
     keys_.erase(k);
-    auto it = items_.find(key);
-    Entry entry = std::move(it->second);
-    items_.erase(it);
-    dropFromUrlIndex(entry.url, key);
-    if (--priorities_[key.priority] == 0) priorities_.erase(key.priority);
-    return entry.info;
+    auto r = runs_.find(key.priority);
+    Run& run = r->second;
+    auto it = liveById(run.entries, key.id);
+    if (it == run.entries.end()) return nullptr; // cannot happen: the key says it waits
+    LoaderInfoPtr out = std::move(it->info);
+    dropFromUrlIndex(it->url, key);
+    --size_;
+    ++run.holes;
+    // Keep the back live, so the head needs no search.
+    while (!run.entries.empty() && !run.entries.back().info) {
+        run.entries.pop_back();
+        --run.holes;
+    }
+    if (run.entries.empty()) {
+        runs_.erase(r);
+    } else if (run.holes > run.entries.size() / 2) {
+        std::erase_if(run.entries, [](const Entry& e) { return !e.info; });
+        run.holes = 0;
+    }
+    return out;
 }
 
 std::vector<std::pair<WaitingQueue::Key, LoaderInfoPtr>> WaitingQueue::withUrl(const std::string& url) const {
     std::vector<std::pair<Key, LoaderInfoPtr>> out;
     auto u = byUrl_.find(url);
     if (u == byUrl_.end()) return out;
-    u->second.forEach([&](const Key& k) { out.emplace_back(k, items_.at(k).info); });
+    u->second->forEach([&](const Key& k) {
+        if (const Entry* e = find(k)) out.emplace_back(k, e->info);
+    });
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;
 }
@@ -61,14 +115,15 @@ std::vector<LoaderInfoPtr> WaitingQueue::withUrlFromTail(const std::string& url)
 
 std::vector<LoaderInfoPtr> WaitingQueue::allFromTail() const {
     std::vector<LoaderInfoPtr> out;
-    out.reserve(items_.size());
-    for (auto it = items_.rbegin(); it != items_.rend(); ++it)
-        out.push_back(it->second.info);
+    out.reserve(size_);
+    for (auto r = runs_.rbegin(); r != runs_.rend(); ++r)
+        for (const Entry& e : r->second.entries)
+            if (e.info) out.push_back(e.info);
     return out;
 }
 
 bool WaitingQueue::anyWithPriority(int priority) const {
-    return priorities_.count(priority) != 0;
+    return runs_.count(priority) != 0;
 }
 
 } // namespace loader
