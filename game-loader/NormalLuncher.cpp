@@ -309,6 +309,8 @@ void NormalLuncher::onCoreSetUp() {
     if (finished_) return;
     auto keep = self<NormalLuncher>();
     stop();
+    // The moment start-up timings measure to.
+    rt::trace("NormalLuncher", "host core set up");
     if (view_) view_->call("hide");
     auto callback = std::move(callback_);
     view_.reset();
