@@ -193,11 +193,12 @@ void RegisterLuncher::continueToMainLaunch() {
     auto loadingView = loading::MaxLoadingII::Instance();
     loadingView->show(instance::LayerManager::Instance().getLayerByType(instance::LayerManager::STAGE_TOP_LAYER));
     std::weak_ptr<RegisterLuncher> weak = std::static_pointer_cast<RegisterLuncher>(shared_from_this());
-    luncher_ = std::make_shared<NormalLuncher>();
-    luncher_->showMessage = [weak](const std::string& text) {
+    // The launch keeps itself alive until it is done.
+    auto luncher = std::make_shared<NormalLuncher>();
+    luncher->showMessage = [weak](const std::string& text) {
         if (auto self = weak.lock(); self && self->showMessage) self->showMessage(text);
     };
-    luncher_->lunch(config_, account_, stage_, loadingView, [weak] {
+    luncher->lunch(config_, account_, stage_, loadingView, [weak] {
         if (auto self = weak.lock()) self->unload();
     });
 }
@@ -214,7 +215,6 @@ void RegisterLuncher::unload() {
     account_.reset();
     stage_.reset();
     texts_.clear();
-    luncher_.reset();
     if (auto done = std::exchange(onUnload_, nullptr)) done();
 }
 

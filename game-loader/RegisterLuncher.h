@@ -22,8 +22,6 @@ class MainFigureView;
 
 namespace gameloader {
 
-class NormalLuncher;
-
 class RegisterLuncher : public rt::Object {
     VORNA_OBJECT(RegisterLuncher, rt::Object)
 public:
@@ -52,7 +50,6 @@ public:
     const std::shared_ptr<creation::MainFigureView>& figureView() const { return view_; }
     const std::shared_ptr<rt::Shape>& backdrop() const { return backdrop_; }
     bool unloaded() const { return unloaded_; }
-    const std::shared_ptr<NormalLuncher>& normalLuncher() const { return luncher_; }
 
 private:
     struct Load {
@@ -80,7 +77,6 @@ private:
     std::map<std::string, std::string> texts_; // text address -> content
     std::shared_ptr<rt::Shape> backdrop_;
     std::shared_ptr<creation::MainFigureView> view_;
-    std::shared_ptr<NormalLuncher> luncher_;
     bool parsed_ = false;
     bool unloaded_ = false;
 };
