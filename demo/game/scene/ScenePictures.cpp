@@ -289,9 +289,9 @@ void drawBattle(cairo_t* cr, int w, int h) {
     };
     for (int row = 0; row < 3; ++row)
         for (int i = 0; i < 5; ++i) {
-            double y = h * (0.55 + 0.12 * i) + row * 0.0;
-            shield(w * (0.14 + 0.07 * row), y, GOLD);
-            shield(w * (0.86 - 0.07 * row), y, 0x8E1F14);
+            double y = h * (0.5 + 0.075 * i);
+            shield(w * (0.3 + 0.06 * row), y, GOLD);
+            shield(w * (0.7 - 0.06 * row), y, 0x8E1F14);
         }
     // Dust where they meet.
     glow(cr, w * 0.5, h * 0.75, 14 * u, 20 * u, 0xC9A27A, 0.35);

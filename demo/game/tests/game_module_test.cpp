@@ -217,6 +217,10 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
     ASSERT_TRUE(trace);
     EXPECT_TRUE(trace->getChildByName("taskTrace.HideBtn"));
 
+    auto map = instanceOf(host::SMALL_MAP_BAR).as<rt::DisplayObjectContainer>()->getChildByName("smallMap.Map");
+    ASSERT_TRUE(map);
+    EXPECT_GT(map->width(), 100) << "the small map has no picture";
+
     rt::Value scenes = instanceOf(host::SCENE_MANAGER);
     EXPECT_EQ(scenes.get("currentType").toString(), host::scene::SPACE);
 
@@ -229,6 +233,7 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
     for (auto& [style, type] : buttons) {
         auto button = std::dynamic_pointer_cast<ui::BaseButton>(toolBar->getChildByName(style));
         ASSERT_TRUE(button) << style;
+        EXPECT_TRUE(button->backgound() && button->backgound()->width() > 50) << style << " has no face";
         button->dispatchEvent(std::make_shared<rt::MouseEvent>(rt::MouseEvent::CLICK));
         EXPECT_EQ(switches.back(), type) << style;
         EXPECT_EQ(scenes.get("currentType").toString(), type) << style;

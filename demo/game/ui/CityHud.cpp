@@ -57,7 +57,7 @@ bool build() {
 
     place<QueueBar>(6, 6);
     auto map = place<SmallMapBar>(824, 6);
-    place<TaskTraceBar>(794, 184);
+    place<TaskTraceBar>(794, 188);
     auto chat = place<ChatBar>(6, 398);
     place<MainToolBar>(404, 540);
 

@@ -21,26 +21,23 @@ void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_close_path(cr);
 }
 
-// A bitmap painted once by `paint` at its natural size.
-class Painted : public rt::BitmapData {
-    VORNA_OBJECT(Painted, rt::BitmapData)
-public:
-    template <typename F> Painted(int w, int h, F paint) : rt::BitmapData(w, h, true, 0) {
-        cairo_t* cr = cairo_create(surface());
-        paint(cr, w, h);
-        cairo_destroy(cr);
-        markDirty();
-    }
-};
+// Paints a bitmap once at its natural size. The art classes derive from BitmapData
+// directly: the factory takes only direct subclasses for bitmap data.
+template <typename F> void paint(rt::BitmapData& data, F painter) {
+    cairo_t* cr = cairo_create(data.surface());
+    painter(cr, data.width(), data.height());
+    cairo_destroy(cr);
+    data.markDirty();
+}
 
 } // namespace
 
 // A button face: dark wine plate, gold rim, a lighter top half.
-class ButtonFace : public Painted {
-    VORNA_OBJECT(ButtonFace, Painted)
+class ButtonFace : public rt::BitmapData {
+    VORNA_OBJECT(ButtonFace, rt::BitmapData)
 public:
-    ButtonFace(int, int)
-        : Painted(96, 34, [](cairo_t* cr, int w, int h) {
+    ButtonFace(int, int) : rt::BitmapData(96, 34, true, 0) {
+        paint(*this, [](cairo_t* cr, int w, int h) {
               roundRect(cr, 1, 1, w - 2, h - 2, 8);
               cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
               ::art::addStop(p, 0, 0x5A2A12);
@@ -55,15 +52,16 @@ public:
               ::art::setColor(cr, palette::GOLD_LIGHT, 0.25);
               roundRect(cr, 4, 3, w - 8, h / 2.0 - 3, 5);
               cairo_fill(cr);
-          }) {}
+          });
+    }
 };
 
 // A panel for nine-slice scaling: night plate, gold rim and corner studs.
-class Panel : public Painted {
-    VORNA_OBJECT(Panel, Painted)
+class Panel : public rt::BitmapData {
+    VORNA_OBJECT(Panel, rt::BitmapData)
 public:
-    Panel(int, int)
-        : Painted(48, 48, [](cairo_t* cr, int w, int h) {
+    Panel(int, int) : rt::BitmapData(48, 48, true, 0) {
+        paint(*this, [](cairo_t* cr, int w, int h) {
               roundRect(cr, 1, 1, w - 2, h - 2, 9);
               ::art::setColor(cr, palette::NIGHT, 0.9);
               cairo_fill_preserve(cr);
@@ -76,15 +74,16 @@ public:
                       cairo_arc(cr, x, y, 2, 0, 2 * M_PI);
                       cairo_fill(cr);
                   }
-          }) {}
+          });
+    }
 };
 
 // A round gold button with a coin on it.
-class Coin : public Painted {
-    VORNA_OBJECT(Coin, Painted)
+class Coin : public rt::BitmapData {
+    VORNA_OBJECT(Coin, rt::BitmapData)
 public:
-    Coin(int, int)
-        : Painted(44, 44, [](cairo_t* cr, int w, int h) {
+    Coin(int, int) : rt::BitmapData(44, 44, true, 0) {
+        paint(*this, [](cairo_t* cr, int w, int h) {
               ::art::glow(cr, w / 2.0, h / 2.0, w / 2.0, h / 2.0, 0xFFD27A, 0.5);
               ::art::setColor(cr, palette::GOLD_DEEP);
               cairo_arc(cr, w / 2.0, h / 2.0, 15, 0, 2 * M_PI);
@@ -96,15 +95,16 @@ public:
               cairo_set_line_width(cr, 2);
               cairo_arc(cr, w / 2.0, h / 2.0, 8, 0, 2 * M_PI);
               cairo_stroke(cr);
-          }) {}
+          });
+    }
 };
 
 // A small fold arrow pointing down.
-class Arrow : public Painted {
-    VORNA_OBJECT(Arrow, Painted)
+class Arrow : public rt::BitmapData {
+    VORNA_OBJECT(Arrow, rt::BitmapData)
 public:
-    Arrow(int, int)
-        : Painted(22, 22, [](cairo_t* cr, int w, int h) {
+    Arrow(int, int) : rt::BitmapData(22, 22, true, 0) {
+        paint(*this, [](cairo_t* cr, int w, int h) {
               ::art::setColor(cr, palette::NIGHT, 0.9);
               cairo_arc(cr, w / 2.0, h / 2.0, 10, 0, 2 * M_PI);
               cairo_fill_preserve(cr);
@@ -115,15 +115,16 @@ public:
               cairo_line_to(cr, 11, 14);
               cairo_line_to(cr, 16, 8);
               cairo_stroke(cr);
-          }) {}
+          });
+    }
 };
 
 // The small map: the town's walls and roads seen from above.
-class MiniMap : public Painted {
-    VORNA_OBJECT(MiniMap, Painted)
+class MiniMap : public rt::BitmapData {
+    VORNA_OBJECT(MiniMap, rt::BitmapData)
 public:
-    MiniMap(int, int)
-        : Painted(150, 104, [](cairo_t* cr, int w, int h) {
+    MiniMap(int, int) : rt::BitmapData(150, 104, true, 0) {
+        paint(*this, [](cairo_t* cr, int w, int h) {
               ::art::fillVertical(cr, w, h, 0xD9C08A, 0xB8995E);
               ::art::setColor(cr, 0x5A2A12);
               cairo_set_line_width(cr, 3);
@@ -142,10 +143,10 @@ public:
               cairo_set_line_width(cr, 2);
               cairo_rectangle(cr, 1, 1, w - 2, h - 2);
               cairo_stroke(cr);
-          }) {}
+          });
+    }
 };
 
-VORNA_DEFINE_CLASS(Painted, "zeltu.art.Painted") {}
 VORNA_DEFINE_CLASS(ButtonFace, "zeltu.art.ButtonFace") {
     cls.constructor<int, int>();
 }

@@ -32,7 +32,11 @@ SmallMapBar::SmallMapBar() {
     pieces::make("smallMap.Back", *this, 0, 0);
     sceneName_ = pieces::make<rt::TextField>("smallMap.SceneName", *this, 10, 6);
     pieces::make("smallMap.Map", *this, 10, 30);
-    status_ = pieces::make<rt::TextField>("smallMap.Status", *this, 6, 140);
+    status_ = pieces::make<rt::TextField>("smallMap.Status", *this, 6, 138);
+    if (status_) {
+        status_->setMultiline(true);
+        status_->setWordWrap(true);
+    }
 }
 
 void SmallMapBar::setSceneName(const std::string& name) {
