@@ -1,62 +1,17 @@
 #include "runtime/loop/event_loop.h"
 #include "runtime/net/socket.h"
+#include "runtime/tests/support/line_test_server.h"
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <string>
-#include <thread>
 
 namespace {
 
-// A loopback listener on a free port that answers each line with "echo <line>" and
-// hangs up after the line "bye".
-struct EchoServer {
-    int listener = -1;
-    int port = 0;
-    std::thread worker;
-
-    EchoServer() {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        worker = std::thread([this] {
-            int c = ::accept(listener, nullptr, nullptr);
-            if (c < 0) return;
-            std::string pending;
-            char buf[256];
-            for (ssize_t n; (n = ::recv(c, buf, sizeof buf, 0)) > 0;) {
-                pending.append(buf, size_t(n));
-                for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
-                    std::string line = pending.substr(0, nl);
-                    pending.erase(0, nl + 1);
-                    if (line == "bye") {
-                        ::close(c);
-                        return;
-                    }
-                    std::string reply = "echo " + line + "\n";
-                    ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-                }
-            }
-            ::close(c);
-        });
-    }
-    ~EchoServer() {
-        ::shutdown(listener, SHUT_RDWR);
-        ::close(listener);
-        worker.join();
-    }
-};
+// Answers each line with "echo <line>" and hangs up after the line "bye".
+std::string echo(const std::string& line) {
+    return line == "bye" ? std::string() : "echo " + line + "\n";
+}
 
 struct SocketTest : ::testing::Test {
     rt::EventLoop& loop = rt::EventLoop::instance();
@@ -79,9 +34,9 @@ struct SocketTest : ::testing::Test {
 };
 
 TEST_F(SocketTest, ConnectsExchangesLinesAndSeesThePeerHangUp) {
-    EchoServer server;
+    rt::test::LineTestServer server(echo);
     auto s = watched();
-    s->connect("127.0.0.1", server.port);
+    s->connect("127.0.0.1", server.port());
     EXPECT_FALSE(s->connected());
     EXPECT_TRUE(events.empty()) << "nothing is delivered inside connect()";
     ASSERT_TRUE(loop.runUntil([&] { return !events.empty(); }, 5000));
@@ -99,17 +54,7 @@ TEST_F(SocketTest, ConnectsExchangesLinesAndSeesThePeerHangUp) {
 }
 
 TEST_F(SocketTest, FailuresArriveAsOneIoErrorFromTheLoop) {
-    // A port nobody listens on: bind one, then close it.
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-    int closedPort = ntohs(a.sin_port);
-    ::close(probe);
-
+    const int closedPort = rt::test::closedLoopbackPort();
     struct Case {
         std::string host;
         int port;
@@ -127,9 +72,9 @@ TEST_F(SocketTest, FailuresArriveAsOneIoErrorFromTheLoop) {
 }
 
 TEST_F(SocketTest, CloseSilencesEverything) {
-    EchoServer server;
+    rt::test::LineTestServer server(echo);
     auto s = watched();
-    s->connect("127.0.0.1", server.port);
+    s->connect("127.0.0.1", server.port());
     s->close();
     loop.runUntil([] { return false; }, 100);
     EXPECT_TRUE(events.empty());

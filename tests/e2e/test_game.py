@@ -3,42 +3,35 @@ screens, the core module and interface package, the host's start-up and the city
 import json
 import os
 import shutil
-import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import unittest
-import urllib.request
 import zlib
 
-BINARY_DIR = os.environ.get("VORNA_BINARY_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
-SOURCE_DIR = os.environ.get("VORNA_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
-CLIENT = os.path.join(BINARY_DIR, "app/bin/vorna")
-SITE = os.path.join(SOURCE_DIR, "demo/site/run")
-SITE_FILES = os.path.join(BINARY_DIR, "demo/site-files")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import test_shell  # noqa: E402
+
+CLIENT = test_shell.CLIENT
+SITE_FILES = os.path.join(test_shell.BINARY_DIR, "demo/site-files")
 
 
-class Site:
+class Site(test_shell.Site):
+    """The demo site with the build's files, the demo account signed in and a record."""
+
     def __init__(self, *args):
         self.tmp = tempfile.mkdtemp(prefix="vorna-game-site-")
         self.record = os.path.join(self.tmp, "record.jsonl")
-        self.proc = subprocess.Popen([SITE, "--port", "0", "--time-limit", "180", "--auto-login", "demo",
-                                      "--site-files", SITE_FILES, "--record", self.record, *args],
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.base = self.proc.stdout.readline().strip()
-
-    def admin(self, path, body=None):
-        data = None if body is None else json.dumps(body).encode()
-        with urllib.request.urlopen(self.base + path, data=data, timeout=10) as r:
-            return r.read().decode()
+        super().__init__("--auto-login", "demo", "--site-files", SITE_FILES, "--record", self.record, *args)
 
     def requests(self):
         with open(self.record, encoding="utf-8") as f:
             return [json.loads(line) for line in f if line.strip()]
 
     def stop(self):
-        self.proc.send_signal(signal.SIGTERM)
-        self.proc.wait(timeout=10)
+        super().stop()
         self.proc.stdout.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
 

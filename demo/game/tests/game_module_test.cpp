@@ -12,20 +12,16 @@
 #include "runtime/display/input_events.h"
 #include "runtime/modules/code_loader.h"
 #include "runtime/modules/module_trust.h"
+#include "runtime/tests/support/line_test_server.h"
 #include "runtime/util/zlib.h"
 #include "toplevel/StageReferance.h"
 #include "ui/controls/BaseButton.h"
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cairo.h>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -251,48 +247,6 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
     EXPECT_EQ(instanceOf(host::SMALL_MAP_BAR).get("status").toString(), "bağlantı kurulamadı: sunucu kapısı yok");
 }
 
-// A game server on a free loopback port that answers one connection as the site's does
-// (or as told), line by line.
-struct LineServer {
-    int listener = -1, port = 0;
-    std::thread worker;
-    explicit LineServer(std::function<std::string(const std::string&)> answer) {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener, 2);
-        socklen_t len = sizeof a;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        worker = std::thread([this, answer] {
-            int c = ::accept(listener, nullptr, nullptr);
-            if (c < 0) return;
-            std::string pending;
-            char buf[256];
-            for (ssize_t n; (n = ::recv(c, buf, sizeof buf, 0)) > 0;) {
-                pending.append(buf, size_t(n));
-                for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
-                    std::string reply = answer(pending.substr(0, nl));
-                    pending.erase(0, nl + 1);
-                    if (reply.empty()) {
-                        ::close(c);
-                        return;
-                    }
-                    ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-                }
-            }
-            ::close(c);
-        });
-    }
-    ~LineServer() {
-        ::shutdown(listener, SHUT_RDWR);
-        ::close(listener);
-        worker.join();
-    }
-};
-
 class GameConnection : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -316,13 +270,13 @@ protected:
 TEST_F(GameConnection, HelloWithTheAccountValuesThenPingsOrTheFailureIsShown) {
     std::vector<std::string> said;
     {
-        LineServer server([&said](const std::string& line) -> std::string {
+        rt::test::LineTestServer server([&said](const std::string& line) -> std::string {
             said.push_back(line);
             if (line == "HELLO 1001 good") return "WELCOME Demokrat Vorna-1\n";
             if (line.rfind("PING ", 0) == 0) return "PONG " + line.substr(5) + "\n";
             return "DENIED\n";
         });
-        EXPECT_EQ(connectAndWait("127.0.0.1", server.port, "good"), "connected");
+        EXPECT_EQ(connectAndWait("127.0.0.1", server.port(), "good"), "connected");
         rt::Value manager = instanceOf(host::SOCKET_MANAGER);
         EXPECT_TRUE(manager.get("socket").get("connected").toBool());
         EXPECT_EQ(manager.get("serverName").toString(), "Vorna-1");
@@ -333,14 +287,14 @@ TEST_F(GameConnection, HelloWithTheAccountValuesThenPingsOrTheFailureIsShown) {
     EXPECT_EQ(said[0], "HELLO 1001 good");
     EXPECT_EQ(said[1], "PING 1");
 
-    LineServer refusing([](const std::string&) { return std::string("DENIED\n"); });
-    EXPECT_EQ(connectAndWait("127.0.0.1", refusing.port, "bad"), "bağlantı kurulamadı: sunucu girişi reddetti");
+    rt::test::LineTestServer refusing([](const std::string&) { return std::string("DENIED\n"); });
+    EXPECT_EQ(connectAndWait("127.0.0.1", refusing.port(), "bad"), "bağlantı kurulamadı: sunucu girişi reddetti");
 
-    LineServer hangingUp([](const std::string&) { return std::string(); });
-    EXPECT_EQ(connectAndWait("127.0.0.1", hangingUp.port, "x"), "bağlantı kurulamadı: sunucu bağlantıyı kapattı");
+    rt::test::LineTestServer hangingUp([](const std::string&) { return std::string(); });
+    EXPECT_EQ(connectAndWait("127.0.0.1", hangingUp.port(), "x"), "bağlantı kurulamadı: sunucu bağlantıyı kapattı");
 
     EXPECT_EQ(connectAndWait("", 9300, "x"), "bağlantı kurulamadı: sunucu adresi yok");
-    EXPECT_EQ(connectAndWait("127.0.0.1", 1, "x").rfind("bağlantı kurulamadı: Error #2031", 0), 0u);
+    EXPECT_EQ(connectAndWait("127.0.0.1", rt::test::closedLoopbackPort(), "x").rfind("bağlantı kurulamadı: Error #2031", 0), 0u);
 }
 
 } // namespace
