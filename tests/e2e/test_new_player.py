@@ -1,6 +1,7 @@
 """A new player's first start: character creation through scripted input, then the main
 launch; the next start of the same account goes straight to the main launch."""
 import json
+import re
 import os
 import shutil
 import subprocess
@@ -75,7 +76,7 @@ class NewPlayer(unittest.TestCase):
             self.assertEqual(first[novice]["method"], "POST")
             self.assertEqual((first[novice]["form"]["op"], first[novice]["form"]["noviceprocess"]), ("1", "10000"))
             # The core module and the interface package, preloaded while the player chose.
-            core = at(lambda r: r["path"].endswith("/2.png"), "core module")
+            core = at(lambda r: re.search(r"/resource/2(_[0-9a-f]{8})?\.png$", r["path"]), "core module")
             package = at(lambda r: "xml/xml" in r["path"], "interface package")
             self.assertGreater(min(core, package), max(loads))
             for shot in ("shots/final.png",):
