@@ -8,6 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
+from test_game import CityChecks
 from test_shell import BINARY_DIR, CLIENT, Site
 
 # The build's interface modules and art, laid over the generated content.
@@ -28,7 +29,7 @@ def walk(start, name):
     return "\n".join(steps) + "\n"
 
 
-class NewPlayer(unittest.TestCase):
+class NewPlayer(unittest.TestCase, CityChecks):
     def setUp(self):
         self.storage = tempfile.mkdtemp(prefix="vorna-new-player-")
 
@@ -52,7 +53,9 @@ class NewPlayer(unittest.TestCase):
     def test_creation_registers_stores_progress_and_the_next_start_is_the_main_launch(self):
         site = Site("--auto-login", "yeni", "--site-files", SITE_FILES)
         try:
-            self.run_client(site, 20, walk(12, "Kartalgöz"))
+            # The walk is repeated: a busy machine may show the screen late. Once the
+            # character exists the screen is gone and a later walk changes nothing.
+            self.run_client(site, 38, walk(12, "Kartalgöz") + walk(20, "Kartalgöz") + walk(28, "Kartalgöz"))
             first = self.requests(site)
             paths = [r["path"] for r in first]
 
@@ -79,8 +82,14 @@ class NewPlayer(unittest.TestCase):
             core = at(lambda r: re.search(r"/resource/2(_[0-9a-f]{8})?\.png$", r["path"]), "core module")
             package = at(lambda r: "xml/xml" in r["path"], "interface package")
             self.assertGreater(min(core, package), max(loads))
-            for shot in ("shots/final.png",):
-                self.assertTrue(os.path.exists(os.path.join(self.storage, shot)))
+            self.assertEqual(len([r for r in first if r["path"] == "/visualizeregister"]), 1)
+            # The new player reaches the game server and the city.
+            hello = at(lambda r: r["method"] == "GAME" and r["path"] == "/game/hello", "game hello")
+            self.assertGreater(hello, novice)
+            self.assertEqual(first[hello]["args"]["userId"], "2002")
+            self.assertCity(os.path.join(self.storage, "shots", "final.png"))
+            with open(os.path.join(self.storage, "vorna-shell.log"), "rb") as f:
+                self.assertNotIn(b"UNCAUGHT", f.read())
 
             # The account is active now: the next start reads its progress instead.
             seen = first[-1]["seq"]
