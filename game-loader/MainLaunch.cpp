@@ -117,11 +117,12 @@ void Loading::switchToMainLoading(rt::BitmapDataPtr background) {
             auto stage = toplevel::StageReferance::stage();
             auto stagePtr = stage ? std::static_pointer_cast<rt::Stage>(stage->shared_from_this()) : nullptr;
             screen->show(stagePtr);
-            self->luncher_ = std::make_shared<NormalLuncher>();
-            self->luncher_->showMessage = [weak](const std::string& text) {
+            // The launcher keeps itself for its run.
+            auto luncher = std::make_shared<NormalLuncher>();
+            luncher->showMessage = [weak](const std::string& text) {
                 if (auto owner = weak.lock()) owner->showLaunchFailure(text);
             };
-            self->luncher_->lunch(self->config_, self->account_, stagePtr, screen);
+            luncher->lunch(self->config_, self->account_, stagePtr, screen);
         },
         rt::Value(record));
 }

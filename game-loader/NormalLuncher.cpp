@@ -146,7 +146,13 @@ void NormalLuncher::loadPackage() {
         LoaderManagerII::completeCall([weak](const LoaderInfoPtr&, const rt::Value& content) {
             auto self = weak.lock();
             if (!self || self->finished_) return;
-            self->onPackage(content);
+            try {
+                self->onPackage(content);
+            } catch (...) {
+                // The launch stops here; the error goes on to the shell.
+                self->stop();
+                throw;
+            }
         }),
         loadProgress(weak, &progress::ofPackage));
 }
@@ -247,12 +253,19 @@ void NormalLuncher::coreFailed(const std::exception& error) {
     });
 }
 
+void NormalLuncher::stop() {
+    finished_ = true;
+    endFollowing();
+    // Let go once the call that brought us here is over.
+    auto self = std::move(keepAlive_);
+    if (self) rt::EventLoop::instance().post([self] {});
+}
+
 void NormalLuncher::giveUp() {
     gaveUp_ = true;
-    finished_ = true;
     if (showMessage) showMessage(GIVE_UP_TEXT);
-    auto self = std::move(keepAlive_);
-    rt::EventLoop::instance().post([self] {});
+    auto keep = self<NormalLuncher>();
+    stop();
     // Unheard, so it reaches the shell's log and error report.
     dispatchEvent(std::make_shared<rt::ErrorEvent>(
         rt::ErrorEvent::ERROR, false, false,
@@ -294,8 +307,10 @@ void NormalLuncher::followProgress() {
 
 void NormalLuncher::onCoreSetUp() {
     if (finished_) return;
-    finished_ = true;
-    endFollowing();
+    auto keep = self<NormalLuncher>();
+    stop();
+    // The moment start-up timings measure to.
+    rt::trace("NormalLuncher", "host core set up");
     if (view_) view_->call("hide");
     auto callback = std::move(callback_);
     view_.reset();
@@ -304,9 +319,6 @@ void NormalLuncher::onCoreSetUp() {
     account_.reset();
     host_.reset();
     startupClass_ = nullptr;
-    auto self = std::move(keepAlive_);
-    // Let go once the notification that brought us here is over.
-    rt::EventLoop::instance().post([self] {});
     if (callback) callback();
 }
 

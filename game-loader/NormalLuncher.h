@@ -87,6 +87,8 @@ private:
     void startHost();
     void coreFailed(const std::exception& error);
     void giveUp();
+    // Ends the run: nothing more is followed and the run lets go of itself.
+    void stop();
     void followProgress();
     void onCoreSetUp();
     void endFollowing();

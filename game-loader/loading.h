@@ -49,7 +49,6 @@ public:
     // The tutorial progress read and the "updateplayernovice" request it sends.
     static rt::HttpRequestPtr noviceRequest(const std::string& requestPath, const rt::ValueMap& account, int op,
                                             int noviceProcess);
-    std::shared_ptr<NormalLuncher> luncher() const { return luncher_; }
 
 private:
     void init();
@@ -85,7 +84,6 @@ private:
     std::shared_ptr<queue::LoginQueue> loginQueue_;
     std::shared_ptr<rt::Object> versionTables_;
     rt::HttpLoaderPtr noviceLoader_;
-    std::shared_ptr<NormalLuncher> luncher_;
     rt::ListenerGroup listeners_;
     rt::ListenerHandle resizeListener_;
     bool started_ = false;

@@ -69,6 +69,27 @@ public:
     void lunch(rt::Value, rt::Value) { throw rt::ArgumentError("bad config", 2004); }
 };
 
+// The host's connection manager and its socket.
+class Socket : public rt::EventDispatcher {
+    VORNA_OBJECT(Socket, rt::EventDispatcher)
+public:
+    bool connected = true;
+};
+class Sockets : public rt::Object {
+    VORNA_OBJECT(Sockets, rt::Object)
+public:
+    static inline std::shared_ptr<Sockets> current;
+    std::shared_ptr<Socket> socketObject = std::make_shared<Socket>();
+    rt::Value socket() const { return rt::Value(socketObject); }
+};
+
+VORNA_DEFINE_CLASS(Socket, "launchtest.Socket") {
+    cls.variable("connected", &Socket::connected);
+}
+VORNA_DEFINE_CLASS(Sockets, "launchtest.Sockets") {
+    cls.accessor("socket", &Sockets::socket)
+        .staticAccessor("instance", [] { return Sockets::current ? rt::Value(Sockets::current) : rt::Value(nullptr); });
+}
 VORNA_DEFINE_CLASS(View, "launchtest.View") {
     cls.method("setProgress", &View::setProgress)
         .method("setItemLoaderInfo", &View::setItemLoaderInfo)
@@ -342,6 +363,61 @@ TEST_F(Launch, FromCoreModuleToCoreSetUp) {
     EXPECT_TRUE(logs.empty());
 }
 
+TEST_F(Launch, SocketDiagnosticsUntilCoreSetUp) {
+    defineHost("launchtest.Host");
+    Sockets::current = std::make_shared<Sockets>();
+    space->define(NormalLuncher::SOCKET_MANAGER_CLASS, rt::DefinitionSpace::shared().getDefinition("launchtest.Sockets"));
+    start();
+    deliverCoreAndPackage(goodPackage());
+    auto& socket = *Sockets::current->socketObject;
+    socket.dispatchEvent(std::make_shared<rt::Event>("connect"));
+    socket.dispatchEvent(std::make_shared<rt::ErrorEvent>(rt::ErrorEvent::IO_ERROR, false, false, "refused"));
+    EXPECT_TRUE(traced("startup: Main game launched; socket connected=true"));
+    EXPECT_TRUE(traced("startup: Socket connected"));
+    EXPECT_TRUE(traced("startup: Socket error: refused"));
+    Startup::current->dispatchEvent(std::make_shared<rt::Event>(NormalLuncher::CORE_SETUP_LOAD_COMPLETE));
+    traces.clear();
+    socket.dispatchEvent(std::make_shared<rt::Event>("connect"));
+    EXPECT_TRUE(traces.empty()) << "socket still heard after the end";
+    Sockets::current.reset();
+}
+
+TEST_F(Launch, PackageWithItsOwnMd5HeaderIsCheckedFirst) {
+    using ui::ComponentSetting;
+    defineHost("launchtest.Host");
+    const std::string md5 = "1a2b3c4d";
+    ComponentSetting::md5Dic[ComponentSetting::getMD5FilePathByUrl(ui)] = std::make_shared<ui::FileVo>(md5, 0);
+    *ComponentSetting::MD5_OBJECT = {rt::Value(md5)};
+    const std::string named = "http://cdn.test/resource/ui/tr/xml/xml_" + md5 + ".png";
+    auto withHeader = [&](const std::string& name) {
+        std::vector<uint8_t> b(37, 0);
+        std::copy(name.begin(), name.end(), b.begin() + 5);
+        auto p = goodPackage();
+        b.insert(b.end(), p.begin(), p.end());
+        return b;
+    };
+    start();
+    net->complete(core, "not a module");
+    settle();
+    net->completeBytes(named, std::make_shared<rt::ByteArray>(withHeader("00000000")));
+    settle();
+    ASSERT_EQ(uncaught.size(), 1u) << "a failed test stops the launch";
+    EXPECT_TRUE(HostLog::calls.empty());
+    EXPECT_FALSE(loader::LoaderSavingManager::checkIsCached(named));
+
+    uncaught.clear();
+    loader::LoaderManagerII::resetForTests();
+    start();
+    if (net->find(core)) net->complete(core, "not a module"); // else from the store
+    settle();
+    net->completeBytes(named, std::make_shared<rt::ByteArray>(withHeader(md5)));
+    settle();
+    EXPECT_TRUE(uncaught.empty());
+    EXPECT_EQ(HostLog::calls.size(), 2u);
+    Startup::current->dispatchEvent(std::make_shared<rt::Event>(NormalLuncher::CORE_SETUP_LOAD_COMPLETE));
+    ComponentSetting::MD5_OBJECT->clear();
+}
+
 TEST_F(Launch, StallWatchRefreshesOnceWhenTheHostStopsMoving) {
     defineHost("launchtest.Host");
     start();
@@ -420,4 +496,8 @@ TEST_F(Launch, AFaultyPackageStopsTheLaunchWithAnUncaughtError) {
     }));
     EXPECT_TRUE(HostLog::calls.empty());
     EXPECT_TRUE(logs.empty()); // not a core fault: no reload
+    std::weak_ptr<NormalLuncher> weak = luncher;
+    luncher.reset();
+    settle();
+    EXPECT_TRUE(weak.expired()); // a stopped launch lets go of itself
 }
