@@ -55,9 +55,11 @@ class NewPlayer(unittest.TestCase, CityChecks):
         try:
             # The walk is repeated: a busy machine may show the screen late. Once the
             # character exists the screen is gone and a later walk changes nothing.
-            self.run_client(site, 38, walk(12, "Kartalgöz") + walk(20, "Kartalgöz") + walk(28, "Kartalgöz"))
+            self.run_client(site, 50, "".join(walk(t, "Kartalgöz") for t in range(12, 43, 6)))
             first = self.requests(site)
-            paths = [r["path"] for r in first]
+            start = first[0]["time"] if first else 0
+            paths = [f'{r["time"] - start:6.1f} {r["method"]} {r["path"]}' for r in first
+                     if not r["path"].startswith(("/resource/ses/", "/resource/ogeler/", "/resource/images/"))]
 
             def at(pred, what):
                 found = [i for i, r in enumerate(first) if pred(r)]
