@@ -194,8 +194,8 @@ void Loading::showError(std::string text, int kind, double wait, double place, s
         scheduleReturnHome();
         return;
     }
-    rt::trace("Loading", "login queue: place " + rt::Value(place).toString() + ", wait " +
-                             rt::Value(wait).toString() + ", count " + count);
+    if (!queueView_ && stage()) queueView_ = queue::LoginQueueView::create(*stage());
+    if (queueView_) queueView_->update(wait, place, count);
 }
 
 void Loading::scheduleReturnHome() {
@@ -205,6 +205,10 @@ void Loading::scheduleReturnHome() {
 }
 
 void Loading::onLoginSuccess(const rt::XmlPtr& answer) {
+    if (queueView_) {
+        queueView_->dispose();
+        queueView_.reset();
+    }
     account_->set("userId", rt::Value(answer->attribute("userId")));
     account_->set("serverName", rt::Value(answer->attribute("CurrentServerName")));
     if (config_) {

@@ -2,6 +2,7 @@
 // The loader module's document class: reads the start parameters, prepares the
 // framework, loads the site configuration and the select list, then logs in.
 #include "game-loader/queue/LoginQueue.h"
+#include "game-loader/queue/LoginQueueView.h"
 #include "runtime/core/xml.h"
 #include "runtime/display/sprite.h"
 #include "runtime/net/http.h"
@@ -41,6 +42,7 @@ public:
     // A login result: kind 0 ends with a message and the way home, kind 1 is a queue place.
     void showError(std::string text, int kind, double wait, double place, std::string count);
     std::shared_ptr<queue::LoginQueue> loginQueue() const { return loginQueue_; }
+    std::shared_ptr<queue::LoginQueueView> queueView() const { return queueView_; }
 
 private:
     void init();
@@ -66,6 +68,7 @@ private:
     rt::HttpLoaderPtr configLoader_;
     rt::HttpLoaderPtr selectListLoader_;
     std::shared_ptr<queue::LoginQueue> loginQueue_;
+    std::shared_ptr<queue::LoginQueueView> queueView_;
     std::shared_ptr<rt::Object> versionTables_;
     rt::ListenerGroup listeners_;
     rt::ListenerHandle resizeListener_;
