@@ -8,6 +8,7 @@
 #include "game-loader/utils/LoginCredentials.h"
 #include "game-loader/utils/SiteConfig.h"
 #include "loader/Md5Versions.h"
+#include "loader/data/LoaderInfo.h"
 #include "loading/SmallLoading.h"
 #include "instance/LayerManager.h"
 #include "loader/DisplayLoader.h"
@@ -23,6 +24,8 @@
 #include "toplevel/StageReferance.h"
 #include "ui/ComponentSetting.h"
 #include "utils/ClassUtils.h"
+
+#include <algorithm>
 
 namespace gameloader {
 
@@ -233,7 +236,17 @@ void Loading::onLoginSuccess(const rt::XmlPtr& answer) {
             rt::trace("Loading", "version tables ready");
         }
         return rt::Value();
+    }), rt::Value::function("versionTablesProgress", [weak = weak_from_this()](rt::Args a) {
+        auto info = a.empty() ? nullptr : a[0].as<loader::LoaderInfo>();
+        if (weak.lock() && info)
+            loading::SmallLoading::Instance()->setProgress(versionTablesPercent(info->bytesLoaded, info->bytesTotal));
+        return rt::Value();
     }));
+}
+
+int Loading::versionTablesPercent(double loaded, double total) {
+    if (!(total > 0) || !(loaded > 0)) return 0;
+    return int(50 * std::min(1.0, loaded / total));
 }
 
 void Loading::raiseLoadError(const std::string& text) {

@@ -41,6 +41,8 @@ public:
     void loadLogin();
     // A login result: kind 0 ends with a message and the way home, kind 1 is a queue place.
     void showError(std::string text, int kind, double wait, double place, std::string count);
+    // The small loading screen's share of the version tables' bytes: 0 to 50.
+    static int versionTablesPercent(double loaded, double total);
     std::shared_ptr<queue::LoginQueue> loginQueue() const { return loginQueue_; }
     std::shared_ptr<queue::LoginQueueView> queueView() const { return queueView_; }
 
