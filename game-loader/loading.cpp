@@ -233,7 +233,7 @@ void Loading::onLoginSuccess(const rt::XmlPtr& answer) {
     versionTables_ = Md5Versions::create(rt::Value::function("versionTablesDone", [weak = weak_from_this()](rt::Args) {
         if (auto self = weak.lock()) {
             loading::SmallLoading::Instance()->setProgress(50);
-            rt::trace("Loading", "version tables ready");
+            std::static_pointer_cast<Loading>(self)->checkLunch();
         }
         return rt::Value();
     }), rt::Value::function("versionTablesProgress", [weak = weak_from_this()](rt::Args a) {

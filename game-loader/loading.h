@@ -1,9 +1,11 @@
 #pragma once
 // The loader module's document class: reads the start parameters, prepares the
 // framework, loads the site configuration and the select list, then logs in.
+#include "game-loader/NormalLuncher.h"
 #include "game-loader/queue/LoginQueue.h"
 #include "game-loader/queue/LoginQueueView.h"
 #include "runtime/core/xml.h"
+#include "runtime/display/bitmap_data.h"
 #include "runtime/display/sprite.h"
 #include "runtime/net/http.h"
 #include "runtime/text/text_field.h"
@@ -46,6 +48,12 @@ public:
     std::shared_ptr<queue::LoginQueue> loginQueue() const { return loginQueue_; }
     std::shared_ptr<queue::LoginQueueView> queueView() const { return queueView_; }
 
+    // The version tables are in: the new-player path, or the main launch.
+    void checkLunch();
+    // The tutorial progress read and the "updateplayernovice" request it sends.
+    static rt::HttpRequestPtr noviceRequest(const std::string& requestPath, const rt::ValueMap& account, int op,
+                                            int noviceProcess);
+
 private:
     void init();
     void loadConfig();
@@ -56,6 +64,14 @@ private:
     void raiseLoadError(const std::string& text);
     void onLoginSuccess(const rt::XmlPtr& answer);
     void scheduleReturnHome();
+    // Main launch, after the tutorial progress is known.
+    void onNoviceProcess();
+    void loadMainLoadingModule();
+    void loadLoadingBackground();
+    void switchToMainLoading(rt::BitmapDataPtr background);
+    // The new-player path starts here (character creation, then the launch).
+    void startNewPlayerPath();
+    void showLaunchFailure(const std::string& text);
 
     rt::MapPtr parameters_;
     rt::MapPtr account_;
@@ -72,6 +88,7 @@ private:
     std::shared_ptr<queue::LoginQueue> loginQueue_;
     std::shared_ptr<queue::LoginQueueView> queueView_;
     std::shared_ptr<rt::Object> versionTables_;
+    rt::HttpLoaderPtr noviceLoader_;
     rt::ListenerGroup listeners_;
     rt::ListenerHandle resizeListener_;
     bool started_ = false;

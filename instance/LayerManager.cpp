@@ -56,6 +56,8 @@ void LayerManager::setup(rt::Stage& stage) {
     menuPressOnStage_ = stage.addEventListener(rt::MouseEvent::MOUSE_DOWN, [this, s](rt::Event& e) {
         if (e.target() == s) closeMenusOutside(s->pointer());
     });
+    // After the stage reference (which measures at a higher priority) has its new size.
+    sizeWatch_ = stage.addEventListener(rt::Event::RESIZE, [this](rt::Event&) { centreWaiting(); });
     ui::ShowTipManager::Instance().setup(layers_[STAGE_TOP_LAYER]);
 }
 
@@ -89,6 +91,40 @@ void LayerManager::centreOnGameStage(rt::DisplayObject& object, bool visibleSize
     object.set("y", (StageReferance::gameStageHeight() - size.y) / 2);
 }
 
+bool LayerManager::stageHasNoSize() {
+    // Either the window has not been laid out, or the stage reference has not measured it yet.
+    rt::Stage* stage = StageReferance::stage();
+    if (stage && stage->stageWidth() <= 0 && stage->stageHeight() <= 0) return true;
+    return StageReferance::stageWidth() <= 0 && StageReferance::stageHeight() <= 0;
+}
+
+void LayerManager::centreWhenAttached(const rt::DisplayObjectPtr& object, bool visibleSize) {
+    const rt::DisplayObject* key = object.get();
+    std::weak_ptr<rt::DisplayObject> weak = object;
+    auto& slot = centreWatch_[key];
+    slot.remove();
+    slot = object->addEventListener(rt::Event::ADDED_TO_STAGE, [this, key, weak, visibleSize](rt::Event& e) {
+        auto o = weak.lock();
+        if (!o || e.target() != o.get()) return;
+        auto it = centreWatch_.find(key);
+        if (it != centreWatch_.end()) {
+            rt::ListenerHandle h = it->second;
+            centreWatch_.erase(it);
+            h.remove();
+        }
+        if (stageHasNoSize()) waitingForSize_.emplace_back(weak, visibleSize);
+        else centreOnGameStage(*o, visibleSize);
+    });
+}
+
+void LayerManager::centreWaiting() {
+    if (waitingForSize_.empty() || stageHasNoSize()) return;
+    // Taken out first: centring may add or attach more objects.
+    auto waiting = std::exchange(waitingForSize_, {});
+    for (auto& [weak, visibleSize] : waiting)
+        if (auto o = weak.lock()) centreOnGameStage(*o, visibleSize);
+}
+
 void LayerManager::fadeIn(const rt::DisplayObjectPtr& object) {
     object->setAlpha(0);
     rt::Tween::to(object, FADE_SECONDS, {{"alpha", 1}});
@@ -102,20 +138,7 @@ void LayerManager::addToLayer(const rt::DisplayObjectPtr& object, int type, bool
     settingMap_[object.get()] = keepCentred;
     if (centre) {
         centreOnGameStage(*object, visibleSize);
-        const rt::DisplayObject* key = object.get();
-        std::weak_ptr<rt::DisplayObject> weak = object;
-        centreWatch_[key] = object->addEventListener(rt::Event::ADDED_TO_STAGE, [this, key, weak, visibleSize](
-                                                                                     rt::Event& e) {
-            auto o = weak.lock();
-            if (!o || e.target() != o.get()) return;
-            centreOnGameStage(*o, visibleSize);
-            auto it = centreWatch_.find(key);
-            if (it != centreWatch_.end()) {
-                rt::ListenerHandle h = it->second;
-                centreWatch_.erase(it);
-                h.remove();
-            }
-        });
+        centreWhenAttached(object, visibleSize);
     }
     if (type == GAME_MENU_LAYER) {
         // Pop-up menus stay inside the game stage and take the keyboard.
@@ -184,6 +207,8 @@ void LayerManager::closeMenusOutside(rt::PointF p) {
 void LayerManager::resetForTests() {
     menuPress_.remove();
     menuPressOnStage_.remove();
+    sizeWatch_.remove();
+    waitingForSize_.clear();
     for (auto& [k, h] : centreWatch_)
         h.remove();
     centreWatch_.clear();

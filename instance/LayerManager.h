@@ -8,6 +8,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace instance {
 
@@ -74,11 +76,17 @@ private:
         return layer ? rt::Value(rt::ObjectPtr(layer)) : rt::Value(nullptr);
     }
     void closeMenusOutside(rt::PointF stagePoint);
+    void centreWhenAttached(const rt::DisplayObjectPtr& object, bool visibleSize);
+    static bool stageHasNoSize();
+    void centreWaiting();
 
     std::shared_ptr<SpriteLayer> layers_[10];
     std::map<const rt::DisplayObject*, bool> settingMap_;
     std::map<const rt::DisplayObject*, rt::ListenerHandle> centreWatch_;
-    rt::ListenerHandle menuPress_, menuPressOnStage_;
+    // Attached before the stage had a size: centred, with their visible-size flags, at the
+    // first resize that gives it one.
+    std::vector<std::pair<std::weak_ptr<rt::DisplayObject>, bool>> waitingForSize_;
+    rt::ListenerHandle menuPress_, menuPressOnStage_, sizeWatch_;
 };
 
 } // namespace instance

@@ -421,7 +421,11 @@ void LoaderSavingManager::updateVersionToMD5(
 }
 
 void LoaderSavingManager::clearFiles(std::string_view address) {
-    forget(getPath(address));
+    const std::string key = getPath(address);
+    forget(key);
+    // A copy still waiting to be written would bring the file back.
+    auto& pending = state().pending;
+    std::erase_if(pending, [&](const PendingWrite& w) { return w.key == key; });
 }
 
 void LoaderSavingManager::cleanTempSaveFile() {

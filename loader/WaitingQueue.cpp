@@ -1,17 +1,70 @@
 #include "loader/WaitingQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace loader {
+
+namespace {
+template <typename Entries>
+auto lowerById(Entries& entries, int id) {
+    return std::lower_bound(entries.begin(), entries.end(), id, [](const auto& e, int v) { return e.id < v; });
+}
+// The live entry of an id: a request taken out and put back keeps its id, and its hole
+// may still lie beside it.
+template <typename Entries>
+auto liveById(Entries& entries, int id) {
+    auto it = lowerById(entries, id);
+    while (it != entries.end() && it->id == id && !it->info)
+        ++it;
+    return it != entries.end() && it->id == id ? it : entries.end();
+}
+} // namespace
 
 void WaitingQueue::insert(LoaderInfoPtr info) {
     if (!info || contains(info.get())) return;
     Key key{info->priority, info->id()};
     keys_.emplace(info.get(), key);
-    byUrl_[info->url].push_back(key);
-    ++priorities_[key.priority];
-    std::string url = info->url;
-    items_.emplace(key, Entry{std::move(info), std::move(url)});
+    UrlKeys* url;
+    if (auto u = byUrl_.find(info->url); u != byUrl_.end()) {
+        url = u->second.get();
+        url->more.push_back(key);
+    } else {
+        auto made = std::make_unique<UrlKeys>(UrlKeys{info->url, key, {}});
+        url = made.get();
+        byUrl_.emplace(std::string_view(url->url), std::move(made));
+    }
+    auto& entries = runs_[key.priority].entries;
+    Entry entry{key.id, std::move(info), url};
+    if (entries.empty() || entries.back().id < key.id) entries.push_back(std::move(entry));
+    else entries.insert(lowerById(entries, key.id), std::move(entry)); // an older request, back again
+    ++size_;
+}
+
+const WaitingQueue::Entry* WaitingQueue::find(const Key& key) const {
+    auto r = runs_.find(key.priority);
+    if (r == runs_.end()) return nullptr;
+    auto it = liveById(r->second.entries, key.id);
+    return it != r->second.entries.end() ? &*it : nullptr;
+}
+
+WaitingQueue::Entry* WaitingQueue::find(const Key& key) {
+    return const_cast<Entry*>(std::as_const(*this).find(key));
+}
+
+void WaitingQueue::dropFromUrlIndex(UrlKeys* url, const Key& key) {
+    UrlKeys& keys = *url;
+    if (keys.first.id == key.id && keys.first.priority == key.priority) {
+        if (keys.more.empty()) {
+            // By position: the key is a view of the text that erasing frees.
+            byUrl_.erase(byUrl_.find(std::string_view(keys.url)));
+            return;
+        }
+        keys.first = keys.more.front();
+        keys.more.erase(keys.more.begin());
+        return;
+    }
+    std::erase_if(keys.more, [&](const Key& x) { return x.id == key.id; });
 }
 
 LoaderInfoPtr WaitingQueue::remove(const LoaderInfo* info) {
@@ -19,25 +72,35 @@ LoaderInfoPtr WaitingQueue::remove(const LoaderInfo* info) {
     if (k == keys_.end()) return nullptr;
     Key key = k->second;
     keys_.erase(k);
-    auto it = items_.find(key);
-    Entry entry = std::move(it->second);
-    items_.erase(it);
-    auto u = byUrl_.find(entry.url);
-    if (u != byUrl_.end()) {
-        auto& v = u->second;
-        v.erase(std::remove_if(v.begin(), v.end(), [&](const Key& x) { return x.id == key.id; }), v.end());
-        if (v.empty()) byUrl_.erase(u);
+    auto r = runs_.find(key.priority);
+    Run& run = r->second;
+    auto it = liveById(run.entries, key.id);
+    if (it == run.entries.end()) return nullptr; // cannot happen: the key says it waits
+    LoaderInfoPtr out = std::move(it->info);
+    dropFromUrlIndex(it->url, key);
+    --size_;
+    ++run.holes;
+    // Keep the back live, so the head needs no search.
+    while (!run.entries.empty() && !run.entries.back().info) {
+        run.entries.pop_back();
+        --run.holes;
     }
-    if (--priorities_[key.priority] == 0) priorities_.erase(key.priority);
-    return entry.info;
+    if (run.entries.empty()) {
+        runs_.erase(r);
+    } else if (run.holes > run.entries.size() / 2) {
+        std::erase_if(run.entries, [](const Entry& e) { return !e.info; });
+        run.holes = 0;
+    }
+    return out;
 }
 
 std::vector<std::pair<WaitingQueue::Key, LoaderInfoPtr>> WaitingQueue::withUrl(const std::string& url) const {
     std::vector<std::pair<Key, LoaderInfoPtr>> out;
     auto u = byUrl_.find(url);
     if (u == byUrl_.end()) return out;
-    for (const Key& k : u->second)
-        out.emplace_back(k, items_.at(k).info);
+    u->second->forEach([&](const Key& k) {
+        if (const Entry* e = find(k)) out.emplace_back(k, e->info);
+    });
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;
 }
@@ -52,14 +115,15 @@ std::vector<LoaderInfoPtr> WaitingQueue::withUrlFromTail(const std::string& url)
 
 std::vector<LoaderInfoPtr> WaitingQueue::allFromTail() const {
     std::vector<LoaderInfoPtr> out;
-    out.reserve(items_.size());
-    for (auto it = items_.rbegin(); it != items_.rend(); ++it)
-        out.push_back(it->second.info);
+    out.reserve(size_);
+    for (auto r = runs_.rbegin(); r != runs_.rend(); ++r)
+        for (const Entry& e : r->second.entries)
+            if (e.info) out.push_back(e.info);
     return out;
 }
 
 bool WaitingQueue::anyWithPriority(int priority) const {
-    return priorities_.count(priority) != 0;
+    return runs_.count(priority) != 0;
 }
 
 } // namespace loader

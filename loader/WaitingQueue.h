@@ -1,13 +1,22 @@
 #pragma once
 // A queue of waiting requests kept in the queue's order (priority descending, then
-// newest first) at logarithmic cost per insertion and removal, with an index by address
-// for merging requests of one address. Keys are taken at insertion, so a requester that
-// changes its request's priority while it waits cannot break the order.
+// newest first), with an index by address for merging requests of one address. Keys are
+// taken at insertion, so a requester that changes its request's priority while it waits
+// cannot break the order.
+//
+// Each priority keeps one run in a vector, oldest first: a new request (the newest id)
+// goes to the back in constant time, and lookups search contiguous memory instead of
+// chasing tree nodes, so a long queue costs about what a short one does per request.
+// Removal leaves a hole that is squeezed out once holes outnumber live entries.
 #include "loader/data/LoaderInfo.h"
 
+#include <tsl/robin_map.h>
+
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace loader {
@@ -22,13 +31,13 @@ public:
         }
     };
 
-    bool empty() const { return items_.empty(); }
-    size_t size() const { return items_.size(); }
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
     bool contains(const LoaderInfo* info) const { return keys_.count(info) != 0; }
     bool hasUrl(const std::string& url) const { return byUrl_.count(url) != 0; }
 
     void insert(LoaderInfoPtr info);
-    LoaderInfoPtr head() const { return items_.empty() ? nullptr : items_.begin()->second.info; }
+    LoaderInfoPtr head() const { return runs_.empty() ? nullptr : runs_.begin()->second.entries.back().info; }
     // Removes and returns the request; null when it is not waiting here.
     LoaderInfoPtr remove(const LoaderInfo* info);
     // Waiting requests of one address, from the tail to the head.
@@ -40,14 +49,45 @@ public:
     bool anyWithPriority(int priority) const;
 
 private:
-    struct Entry {
-        LoaderInfoPtr info;
+    // The waiting keys of one address. Most addresses wait once: the first key is kept in
+    // place, only repeats allocate. Owned by the index, which is keyed by a view of `url`.
+    struct UrlKeys {
         std::string url;
+        Key first{};
+        std::vector<Key> more;
+        template <typename F>
+        void forEach(F&& f) const {
+            f(first);
+            for (const Key& k : more)
+                f(k);
+        }
     };
-    std::map<Key, Entry> items_;
-    std::unordered_map<const LoaderInfo*, Key> keys_;
-    std::unordered_map<std::string, std::vector<Key>> byUrl_;
-    std::map<int, size_t> priorities_;
+    // Open addressing with each slot's hash kept in the slot: a probe reads one cache line
+    // and touches an address's keys only when the hashes match.
+    using UrlIndex = tsl::robin_map<std::string_view, std::unique_ptr<UrlKeys>, std::hash<std::string_view>,
+                                    std::equal_to<std::string_view>,
+                                    std::allocator<std::pair<std::string_view, std::unique_ptr<UrlKeys>>>, true>;
+    struct Entry {
+        int id;
+        LoaderInfoPtr info; // null once removed
+        UrlKeys* url;       // the keys of the address taken at insertion
+    };
+    // One priority's requests by id, oldest first; the back is always a live entry.
+    struct Run {
+        std::vector<Entry> entries;
+        size_t holes = 0;
+    };
+    struct Higher {
+        bool operator()(int a, int b) const { return a > b; }
+    };
+    Entry* find(const Key& key);
+    const Entry* find(const Key& key) const;
+    void dropFromUrlIndex(UrlKeys* url, const Key& key);
+
+    std::map<int, Run, Higher> runs_; // highest priority first
+    size_t size_ = 0;
+    tsl::robin_map<const LoaderInfo*, Key> keys_;
+    UrlIndex byUrl_;
 };
 
 } // namespace loader

@@ -12,6 +12,7 @@
 #include "contracts/game_site.h"
 #include "contracts/shell_files.h"
 
+#include "runtime/display/input_events.h"
 #include "runtime/display/stage.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
@@ -109,7 +110,21 @@ void Main::init() {
         rt::traceFailure("log file path");
     }
     log("shell start, log=" + logPath + (testKanal ? " TEST CHANNEL" : ""));
-    // 9, 10: the diagnostics come with their own work.
+    // 9. Title diagnostics, on a debugging runtime only.
+    if (facts.isDebugger()) {
+        titleDiag_ = std::make_unique<TitleDiag>(log_.function());
+        // A focused object receives the key; with nothing focused the stage itself does.
+        for (bool capture : {true, false})
+            stageListeners_ += st.addEventListener(
+                rt::KeyboardEvent::KEY_DOWN,
+                [this, capture](rt::Event& e) {
+                    if (!capture && e.target() != e.currentTarget()) return;
+                    if (auto key = dynamic_cast<rt::KeyboardEvent*>(&e)) titleDiag_->onDiagKey(*key);
+                },
+                capture, TitleDiag::KEY_PRIORITY);
+    }
+    // 10. Wide-stage diagnostics, not on Android.
+    if (!facts.isAndroid()) wideDiag_ = std::make_unique<WideDiag>(st, log_.function());
     // 11. The device cache starts early on phones.
     if (facts.isMobile()) devicecache::VuskPack::erken(BASE, log_.function());
     // 12. onInvoke follows the runtime's invocation notification.

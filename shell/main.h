@@ -7,7 +7,9 @@
 #include "shell/handoff.h"
 #include "shell/shell_log.h"
 #include "shell/status_text.h"
+#include "shell/title_diag.h"
 #include "shell/update_check.h"
+#include "shell/wide_diag.h"
 
 #include "runtime/display/sprite.h"
 #include "runtime/events/error_scope.h"
@@ -52,6 +54,7 @@ public:
     void log(std::string_view message);
     std::function<void(const std::string&)> logFunction() { return log_.function(); }
     const ShellLog& shellLog() const { return log_; }
+    WideDiag* wideDiag() const { return wideDiag_.get(); }
     ErrorReporter& reporter() { return *reporter_; }
 
     // The steps of the start-up and the hand-off (public for tests).
@@ -88,6 +91,8 @@ private:
     std::unique_ptr<ErrorReporter> reporter_;
     std::unique_ptr<UpdateCheck> update_;
     std::unique_ptr<ClockWatch> clockWatch_;
+    std::unique_ptr<WideDiag> wideDiag_;
+    std::unique_ptr<TitleDiag> titleDiag_;
     std::shared_ptr<rt::TextField> status_;
     std::unique_ptr<StatusText> statusText_;
     std::shared_ptr<rt::WebView> web_;

@@ -70,6 +70,8 @@ void StageReferance::setup(std::shared_ptr<rt::Stage> stage, bool debug) {
             listeners += _stage->addEventListener(rt::SoftKeyboardEvent::ACTIVATE, keyboard(true), capture);
             listeners += _stage->addEventListener(rt::SoftKeyboardEvent::DEACTIVATE, keyboard(false), capture);
         }
+        // The city HUD's quest tracker button moves the tracker: the right-hand fit follows.
+        listeners += _stage->addEventListener(rt::MouseEvent::CLICK, [](rt::Event& e) { taskTrackerToggled(e); }, true);
         sceneHookTimer = rt::Timer::create(500, 120);
         sceneHookTimer->addEventListener(rt::TimerEvent::TIMER, [](rt::Event&) { bindSceneEvents(); });
         sceneHookTimer->start();
@@ -207,11 +209,13 @@ void StageReferance::bindSceneEvents() {
     if (!manager) return;
     auto instance = manager->getStatic("instance").as<rt::EventDispatcher>();
     if (!instance) return;
+    preferOutskirts2D();
     if (sceneHookTimer) {
         sceneHookTimer->stop();
         sceneHookTimer->removeAllEventListeners();
     }
     _sceneEvents = std::move(instance);
+    bindFits(*_sceneEvents);
 }
 
 void StageReferance::setStageMouseChildren(bool on) {
@@ -226,6 +230,7 @@ void StageReferance::setStageMouseChildren(bool on) {
 }
 
 void StageReferance::resetForTests() {
+    resetFits();
     stageListeners().clear();
     frameListener().remove();
     if (keyboardTimer) keyboardTimer->stop();

@@ -9,6 +9,7 @@
 #include "runtime/loop/timer.h"
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,35 @@ public:
     // One tick of the wait for the host game's notification dispatcher.
     static void bindSceneEvents();
 
+    // Scene fits (SceneFits.cpp): corrections of single pieces of the host game's interface,
+    // scene by scene, on phones. They reach the game only by names and run on timer ticks.
+    static void preferOutskirts2D();
+    static void sceneSwitched(rt::Event& e);
+    static void prepareBattleViewport();
+    static void battleCancelled();
+    static void setBattleViewport(bool on);
+    static void scheduleBattleDock();
+    static void fitBattleDock();
+    // True when at least one boss panel was placed.
+    static bool fitBattleBoss(rt::DisplayObjectContainer& container, int depth);
+    // The painted part of an object on the stage, measured once per object.
+    static rt::RectF paintedDockRegion(rt::DisplayObject& object);
+    static void scheduleRightHud();
+    static void fitRightHud();
+    static void insetSettingsButton(rt::DisplayObjectContainer& smallMap);
+    static rt::DisplayObjectPtr rightControl(const rt::DisplayObjectContainer* container, const std::string& style,
+                                             int depth);
+    static void moveHudY(rt::DisplayObject& object, double shift);
+    static void ensureOutskirtsTerrain();
+    static void releaseTerrain();
+    static void scheduleCampaignCover();
+    static void fitCampaignCover();
+    static void taskTrackerToggled(rt::Event& e);
+    static rt::Timer* dockTimer() { return _dockTimer.get(); }
+    static rt::Timer* rightHudTimer() { return _rightHudTimer.get(); }
+    static rt::Timer* campaignCoverTimer() { return _campaignCoverTimer.get(); }
+    static rt::DisplayObject* terrainLoader();
+
     // Tests: forgets the stage and every listener so that setup runs again.
     static void resetForTests();
 
@@ -83,6 +113,9 @@ private:
     static void onNextFrame();
     static void listenForNextFrame();
     static void onKeyboard(bool opened);
+    static void bindFits(rt::EventDispatcher& events);
+    static void showTerrain();
+    static void resetFits();
 
     static int _stageHeight;
     static int _stageWidth;
@@ -96,6 +129,17 @@ private:
     static double _keyboardOffset;
     static std::shared_ptr<rt::EventDispatcher> eventDispatcher;
     static std::map<std::string, bool> _dict;
+    // The fits' state.
+    static std::weak_ptr<rt::DisplayObjectContainer> terrainMap;
+    static std::shared_ptr<rt::DisplayObject> _terrainLoader;
+    static std::shared_ptr<rt::Timer> _dockTimer;
+    static std::shared_ptr<rt::Timer> _rightHudTimer;
+    static std::shared_ptr<rt::Timer> _campaignCoverTimer;
+    template <typename V> using WeakKeyed = std::map<const rt::DisplayObject*, std::pair<std::weak_ptr<rt::DisplayObject>, V>>;
+    static WeakKeyed<rt::PointF> bossInsets;
+    static WeakKeyed<std::optional<rt::RectF>> battlePaintBounds;
+    static WeakKeyed<rt::PointF> settingsPositions;
+    static WeakKeyed<rt::PointF> taskNativeScale;
 };
 
 } // namespace toplevel

@@ -167,9 +167,41 @@ void BM_RenderStageDamageOnly(benchmark::State& state) {
         nudged->setX(double(i++ % 2));
         benchmark::DoNotOptimize(renderer.render(b.stage));
     }
+    double area = 0;
+    for (auto& d : renderer.lastDamage())
+        area += d.width * d.height;
     state.counters["objects"] = double(b.scene.objectCount());
+    state.counters["damaged_px"] = area;
+    state.counters["drawn"] = rt::render::stats().drawn;
+    state.counters["culled"] = rt::render::stats().culled;
 }
 BENCHMARK(BM_RenderStageDamageOnly)->Arg(300)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+// The same frame with only the moved panel in its corner of the window: every other
+// object is on screen but outside the damage, so the cost should not grow with them.
+void BM_RenderStageDamageOnlyOthersElsewhere(benchmark::State& state) {
+    BenchStage b(int(state.range(0)));
+    auto panel = b.root->getChildAt(5);
+    panel->setX(10);
+    panel->setY(10);
+    const rt::RectF corner{0, 0, 320, 160};
+    for (int i = 0; i < b.root->numChildren(); ++i) {
+        auto c = b.root->getChildAt(i);
+        if (c != panel && c->getBounds(b.root.get()).intersects(corner)) c->setY(c->y() + 200);
+    }
+    rt::render::StageRenderer renderer;
+    renderer.render(b.stage);
+    auto nudged = b.firstOfPanel(5);
+    int i = 0;
+    for (auto _ : state) {
+        nudged->setX(double(i++ % 2));
+        benchmark::DoNotOptimize(renderer.render(b.stage));
+    }
+    state.counters["objects"] = double(b.scene.objectCount());
+    state.counters["drawn"] = rt::render::stats().drawn;
+    state.counters["culled"] = rt::render::stats().culled;
+}
+BENCHMARK(BM_RenderStageDamageOnlyOthersElsewhere)->Arg(300)->Arg(1200)->Arg(4800)->Unit(benchmark::kMillisecond);
 
 // A display drawn at its origin into 2000 x 2000 bitmap data, then the bounds of what is not transparent.
 void BM_DrawInto2000AndColorBounds(benchmark::State& state) {

@@ -60,6 +60,29 @@ BENCHMARK(QueueInsertWhileLanesBusy)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
+// The yardstick for the line above: only making N requests with their addresses and
+// dropping them again, no queue. What grows here with N is memory, not the queue.
+void LoaderInfoMakeAndDrop(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i)
+        names.push_back("f/" + std::to_string(i) + ".bin");
+    std::vector<loader::LoaderInfoPtr> infos;
+    for (auto _ : state) {
+        infos.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            auto info = std::make_shared<loader::LoaderInfo>();
+            info->url = names[i];
+            info->priority = 4 + (i % 5);
+            infos.push_back(std::move(info));
+        }
+        benchmark::DoNotOptimize(infos.data());
+        infos.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(LoaderInfoMakeAndDrop)->RangeMultiplier(4)->Range(500, 32000)->Unit(benchmark::kMillisecond);
+
 // Both inflations, parsing and entering every entry into the version map.
 void VersionTable100k(benchmark::State& state) {
     auto table = bench::versionTable(100000);

@@ -2,6 +2,7 @@
 #include "runtime/core/error.h"
 #include "runtime/display/shape.h"
 #include "runtime/display/tween.h"
+#include "toplevel/StageReferance.h"
 #include "ui/tests/framework_fixture.h"
 
 using fixture::FrameworkTest;
@@ -77,6 +78,35 @@ TEST_F(LayersTest, CentredOnTheGameStageAndKeptCentredOnResize) {
     layers().addTolayerRelated(left, right, LayerManager::GAME_TOP_LAYER);
     EXPECT_EQ(left->x(), 250);
     EXPECT_EQ(right->x(), 585);
+}
+
+TEST_F(LayersTest, ObjectsAttachedBeforeTheStageHasASizeAreCentredAtTheFirstResizeThatGivesIt) {
+    // The stage reference has not measured the stage yet.
+    toplevel::StageReferance::setStageWidth(0);
+    toplevel::StageReferance::setStageHeight(0);
+    auto plain = box(400, 300);
+    // Visible pixels 400 x 300 inside bounds of 600 x 400: the flag must survive the wait.
+    auto padded = box(400, 300);
+    padded->graphics().beginFill(0, 0);
+    padded->graphics().drawRect(0, 0, 600, 400);
+    auto gone = box(400, 300);
+    layers().addToLayer(plain, LayerManager::GAME_TOP_LAYER, true);
+    layers().addToLayer(padded, LayerManager::GAME_TOP_LAYER, true, false, 0, 0, true);
+    layers().addToLayer(gone, LayerManager::GAME_TOP_LAYER, true);
+    // Centred at once on the smallest game stage, and not again when attached.
+    EXPECT_EQ(rt::Point(plain->x(), plain->y()), rt::Point(200, 90));
+    EXPECT_EQ(rt::Point(padded->x(), padded->y()), rt::Point(200, 90));
+    layers().getLayerByType(LayerManager::GAME_TOP_LAYER)->removeChild(gone);
+    gone.reset(); // dropped while waiting
+
+    screen->resize(1200, 700);
+    EXPECT_EQ(rt::Point(plain->x(), plain->y()), rt::Point(400, 200));
+    EXPECT_EQ(rt::Point(padded->x(), padded->y()), rt::Point(400, 200));
+    // The list and the flags are cleared: a later resize leaves them where they are.
+    plain->setX(5);
+    plain->setY(5);
+    screen->resize(1000, 600);
+    EXPECT_EQ(rt::Point(plain->x(), plain->y()), rt::Point(5, 5));
 }
 
 TEST_F(LayersTest, TheDimBackgroundLiesUnderTheNewestDialogThatAskedForIt) {

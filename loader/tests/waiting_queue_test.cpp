@@ -53,6 +53,25 @@ TEST(WaitingQueue, OrderByPriorityThenNewestFirstThroughRemovalsAndLateOlderIds)
     EXPECT_FALSE(q.anyWithPriority(5));
 }
 
+TEST(WaitingQueue, ARequestTakenOutAndPutBackKeepsItsPlaceBesideItsOldHole) {
+    WaitingQueue q;
+    auto first = request("first", 5), middle = request("same", 5), more = request("more", 5),
+         last = request("last", 5), twin = request("same", 5);
+    for (auto& i : {first, middle, more, last, twin})
+        q.insert(i);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(q.remove(middle.get()), middle);
+        q.insert(middle); // the same id again, beside the hole it left
+        EXPECT_EQ(urlsFromTail(q), (std::vector<std::string>{"first", "same", "more", "last", "same"})) << round;
+        EXPECT_EQ(q.withUrlFromTail("same"), (std::vector<LoaderInfoPtr>{middle, twin})) << round;
+    }
+    EXPECT_EQ(q.remove(middle.get()), middle);
+    EXPECT_EQ(q.remove(middle.get()), nullptr);
+    EXPECT_EQ(q.withUrlFromTail("same"), (std::vector<LoaderInfoPtr>{twin}));
+    EXPECT_EQ(q.head(), twin);
+    EXPECT_EQ(q.size(), 4u);
+}
+
 TEST(WaitingQueue, ManyRemovalsInsideARunKeepTheAddressIndexAndOrder) {
     WaitingQueue q;
     std::vector<LoaderInfoPtr> all;

@@ -58,6 +58,10 @@ void DefinitionSpace::define(std::string name, Value definition) {
     definitions_[std::move(name)] = std::move(definition);
 }
 
+bool DefinitionSpace::undefine(std::string_view name) {
+    return definitions_.erase(std::string(name)) > 0;
+}
+
 void DefinitionSpace::defineClass(ClassInfo& info) {
     define(info.name(), Value(ObjectPtr(info.object())));
 }

@@ -31,6 +31,8 @@ public:
     // Defines (or replaces) a name in this space.
     void define(std::string name, Value definition);
     void defineClass(ClassInfo& info);
+    // Takes a name out of this space (not its parents); false when it was not here.
+    bool undefine(std::string_view name);
     // Moves every class registered since the last call into this space.
     void adoptPendingClasses();
     std::vector<std::string> names() const;

@@ -16,10 +16,28 @@ void setRgba(cairo_t* cr, uint32_t rgb, double a) {
                           a);
 }
 
+// The gradient's own space runs from -819.2 to 819.2 along x; its matrix places that in
+// the shape's space.
+constexpr double kGradientHalf = 819.2;
+
 CairoPattern makeGradient(const GradientSpec& g, double alpha) {
-    CairoPattern p(g.radial ? cairo_pattern_create_radial(819.2 * std::clamp(g.focalPointRatio, -1.0, 1.0), 0, 0,
-                                                          0, 0, 819.2)
-                            : cairo_pattern_create_linear(-819.2, 0, 819.2, 0));
+    Affine inv = g.matrix.inverted();
+    // A linear gradient's position is an affine function of the point, so its end points
+    // can be placed in the shape's space directly: the pattern keeps an identity matrix,
+    // which spares the per-pixel transform when it is drawn.
+    const double rx = inv.a, ry = inv.c, len2 = rx * rx + ry * ry;
+    const bool direct = !g.radial && len2 > 0 && std::isfinite(len2) && std::isfinite(inv.tx);
+    CairoPattern p;
+    if (g.radial) {
+        p.reset(cairo_pattern_create_radial(kGradientHalf * std::clamp(g.focalPointRatio, -1.0, 1.0), 0, 0, 0, 0,
+                                            kGradientHalf));
+    } else if (direct) {
+        const double k = -(inv.tx + kGradientHalf) / len2, span = 2 * kGradientHalf / len2;
+        const double x0 = rx * k, y0 = ry * k;
+        p.reset(cairo_pattern_create_linear(x0, y0, x0 + rx * span, y0 + ry * span));
+    } else {
+        p.reset(cairo_pattern_create_linear(-kGradientHalf, 0, kGradientHalf, 0));
+    }
     size_t n = std::min({g.colors.size(), g.alphas.size(), g.ratios.size()});
     for (size_t i = 0; i < n; ++i) {
         uint32_t c = g.colors[i];
@@ -30,9 +48,10 @@ CairoPattern makeGradient(const GradientSpec& g, double alpha) {
     cairo_pattern_set_extend(p.get(), g.spreadMethod == "reflect"  ? CAIRO_EXTEND_REFLECT
                                       : g.spreadMethod == "repeat" ? CAIRO_EXTEND_REPEAT
                                                                    : CAIRO_EXTEND_PAD);
-    Affine inv = g.matrix.inverted();
-    cairo_matrix_t m = {inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
-    cairo_pattern_set_matrix(p.get(), &m);
+    if (!direct) {
+        cairo_matrix_t m = {inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
+        cairo_pattern_set_matrix(p.get(), &m);
+    }
     return p;
 }
 

@@ -19,6 +19,12 @@ bool displayNamed() {
 } // namespace
 
 std::filesystem::path desktopBackendPath() {
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&desktopBackendPath), &self) && self.dli_fname && *self.dli_fname) {
+        std::error_code ec;
+        auto beside = std::filesystem::absolute(self.dli_fname, ec).parent_path() / kDesktopBackendFile;
+        if (!ec && std::filesystem::exists(beside, ec)) return beside.lexically_normal();
+    }
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     std::filesystem::path bin = ec ? std::filesystem::current_path() / "bin" : exe.parent_path();
@@ -27,7 +33,11 @@ std::filesystem::path desktopBackendPath() {
 
 bool loadDesktopBackend(const RuntimeOptions& options) {
     if (options.headless || !displayNamed()) return false;
-    const std::filesystem::path path = desktopBackendPath();
+    return loadDesktopBackend(options, desktopBackendPath());
+}
+
+bool loadDesktopBackend(const RuntimeOptions& options, const std::filesystem::path& path) {
+    if (options.headless || !displayNamed()) return false;
     // Kept open for the life of the process: the backend's services live as long.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

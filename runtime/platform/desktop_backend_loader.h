@@ -12,12 +12,15 @@ namespace rt {
 inline constexpr const char* kDesktopBackendEntry = "vorna_install_desktop_backend";
 inline constexpr const char* kDesktopBackendFile = "libvorna_runtime_desktop.so";
 
-// lib/vorna/ beside the executable's folder, as bin/ and share/vorna/ are laid out.
+// Beside the runtime's own shared object (lib/vorna/ in the build tree and in an
+// installation), so every program linked to the runtime finds it wherever it lies; when
+// that cannot be told, lib/vorna/ beside the executable's folder.
 std::filesystem::path desktopBackendPath();
 
 // False, changing nothing, when the options ask for headless, no display is named in
 // the environment, the backend cannot be opened, or it finds no display it can open.
 // Otherwise the backend has installed its services into Platform.
 bool loadDesktopBackend(const RuntimeOptions& options);
+bool loadDesktopBackend(const RuntimeOptions& options, const std::filesystem::path& backend);
 
 } // namespace rt

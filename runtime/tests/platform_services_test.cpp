@@ -405,14 +405,17 @@ TEST(DesktopBackendLoader, StaysHeadlessWithoutOpeningTheToolkit) {
     std::string saved = savedDisplay ? savedDisplay : "";
     EXPECT_EQ(rt::desktopBackendPath().filename(), rt::kDesktopBackendFile);
     EXPECT_EQ(rt::desktopBackendPath().parent_path().filename(), "vorna");
+    // Found beside the runtime library, though this program does not lie in bin/.
+    EXPECT_TRUE(std::filesystem::exists(rt::desktopBackendPath())) << rt::desktopBackendPath();
 
     rt::RuntimeOptions headless;
     headless.headless = true;
     ::setenv("DISPLAY", ":99", 1);
     EXPECT_FALSE(rt::loadDesktopBackend(headless));
-    // A display but no backend beside this test program: headless, and said so.
+    // A display but no backend where it is looked for: headless, and said so.
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(rt::loadDesktopBackend(rt::RuntimeOptions{}));
+    EXPECT_FALSE(rt::loadDesktopBackend(rt::RuntimeOptions{}, std::filesystem::path(VORNA_BINARY_DIR) / "nowhere" /
+                                                                   rt::kDesktopBackendFile));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("staying headless"), std::string::npos);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");

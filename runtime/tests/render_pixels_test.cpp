@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <cstring>
 #include <filesystem>
 
@@ -316,6 +319,55 @@ TEST(RenderStage, RedrawingOnlyTheDamageMatchesAFullRedraw) {
     st.setColor(0x404040);
     same("background");
     EXPECT_EQ(hs.renderer().lastDamage()[0].width, 300);
+}
+
+// Linear gradients under rotated, skewed and shifted boxes, and each spread: every pixel's
+// colour follows its position along the box's x axis, wherever the gradient is placed.
+TEST(RenderGradient, LinearGradientsFollowTheirBoxMatrixExactly) {
+    struct Case {
+        const char* name;
+        rt::Affine box;
+        const char* spread;
+    };
+    rt::Affine skewed = rt::gradientBox(60, 40, 0.3, 20, 10);
+    skewed.c = 0.02;
+    const Case cases[] = {
+        {"plain", rt::gradientBox(100, 100), "pad"},
+        {"rotated and shifted", rt::gradientBox(80, 50, 0.7, 10, 15), "pad"},
+        {"skewed, reflected", skewed, "reflect"},
+        {"narrow, repeated", rt::gradientBox(30, 30, -1.1, 35, 35), "repeat"},
+    };
+    for (const Case& c : cases) {
+        rt::HeadlessStage hs(100, 100, 100, 100);
+        hs.stage().setScaleMode("noScale");
+        hs.stage().setAlign("TL");
+        auto shape = std::make_shared<rt::Shape>();
+        rt::GradientSpec g;
+        g.colors = {0x000000, 0xFF0000};
+        g.alphas = {1, 1};
+        g.ratios = {0, 255};
+        g.matrix = c.box;
+        g.spreadMethod = c.spread;
+        shape->graphics().beginGradientFill(g);
+        shape->graphics().drawRect(0, 0, 100, 100);
+        shape->graphics().endFill();
+        shape->setX(-3); // the shape's own place moves the gradient with it
+        hs.stage().addChild(shape);
+        const rt::Affine inv = c.box.inverted();
+        for (int y = 5; y < 100; y += 9)
+            for (int x = 5; x < 97; x += 9) {
+                const double px = x + 0.5 + 3, py = y + 0.5;
+                double t = (inv.a * px + inv.c * py + inv.tx + 819.2) / 1638.4;
+                if (std::string(c.spread) == "pad") t = std::clamp(t, 0.0, 1.0);
+                else if (std::string(c.spread) == "repeat") t -= std::floor(t);
+                else t = 1 - std::abs(std::fmod(std::abs(t), 2.0) - 1);
+                const int want = int(std::lround(t * 255));
+                const int got = int(hs.pixel(x, y) >> 16 & 255);
+                // A step of the repeat falls between samples; one pixel may straddle it.
+                if (std::abs(got - want) > 3 && std::min(want, 255 - want) > 6)
+                    ADD_FAILURE() << c.name << " at " << x << "," << y << ": red " << got << ", wanted " << want;
+            }
+    }
 }
 
 } // namespace

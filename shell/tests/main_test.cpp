@@ -11,6 +11,7 @@
 #include "runtime/modules/module_trust.h"
 #include "runtime/net/http.h"
 #include "runtime/platform/platform.h"
+#include "runtime/platform/runtime_facts.h"
 #include "runtime/tests/support/http_test_server.h"
 #include "runtime/text/text_field.h"
 
@@ -342,5 +343,24 @@ TEST_F(ShellFixture, PhonesAreKeptAwakeForTheRunDesktopsAreNot) {
         main.reset();
         screen.reset();
     }
+    rt::Platform::instance().installHeadless();
+}
+
+TEST_F(ShellFixture, DiagnosticsKeyOnlyOnADebuggingRuntimeWideDiagnosticsNotOnAndroid) {
+    for (bool debugger : {false, true}) {
+        rt::RuntimeFacts::instance().setDebugger(debugger);
+        startShell();
+        EXPECT_NE(main->wideDiag(), nullptr);
+        screen->stage().keyDown(120, 0, {.ctrl = true});
+        EXPECT_EQ(logged("DIAG titles: start"), debugger);
+        main.reset();
+        screen.reset();
+    }
+    rt::RuntimeFacts::instance().setDebugger(false);
+    rt::RuntimeOptions options;
+    options.platform = rt::PlatformKind::Android;
+    rt::Platform::instance().installHeadless(options);
+    startShell();
+    EXPECT_EQ(main->wideDiag(), nullptr);
     rt::Platform::instance().installHeadless();
 }

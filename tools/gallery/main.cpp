@@ -3,27 +3,28 @@
 //
 //   gallery [--out FILE] [--columns N] [SET.xml ...]
 //   gallery --controls [--out FILE]
+//   gallery --window [--run-for SECONDS]
 //   gallery --loading-screens SITE_FILES_DIR --out DIR
 //
 // Without set files it shows the demo set kept in the repository. --controls draws the
 // controls page instead: a frame with buttons in each state over a dimmed background.
+// --window shows the same page live in a desktop window, to hover, press and drag.
 // With --loading-screens it writes one PNG a loading screen at chosen moments instead
 // (loading_shots.h).
-#include "effect/Effects.h"
 #include "instance/ComponentFactory.h"
-#include "instance/LayerManager.h"
-#include "runtime/display/tween.h"
-#include "ui/controls/AbstractTextButton.h"
-#include "ui/controls/Frame.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/core/error.h"
 #include "runtime/display/shape.h"
 #include "runtime/io/files.h"
+#include "runtime/loop/event_loop.h"
+#include "runtime/platform/desktop_backend_loader.h"
+#include "runtime/platform/platform.h"
 #include "runtime/text/text_field.h"
 #include "runtime/text/text_format.h"
 #include "toplevel/StageReferance.h"
 #include "tools/gallery/art.h"
+#include "tools/gallery/controls_page.h"
 #include "tools/gallery/loading_shots.h"
 #include "ui/core/Component.h"
 #include "ui/text/FilterFrameText.h"
@@ -48,6 +49,8 @@ constexpr int kLabelHeight = 18;
 struct Options {
     std::string out = "gallery.png";
     bool controls = false;
+    bool window = false;
+    double runForSeconds = 0;
     int columns = 4;
     std::vector<std::string> sets;
     std::string loadingSiteFiles;
@@ -181,69 +184,39 @@ int run(const Options& o) {
     return 0;
 }
 
-// The controls page: 960 x 480, a sky under a dimmed background, a frame at (160, 90) with
-// four buttons in the states normal, over, down and locked, an icon button and a shining gem.
 int runControls(const Options& o) {
-    rt::DefinitionSpace::shared().adoptPendingClasses();
-    gallery::registerArt();
-    rt::DefinitionSpace::shared().adoptPendingClasses();
-    auto& factory = instance::ComponentFactory::Instance();
-    factory.setupText(readFile(VORNA_GALLERY_DEMO_SET));
-    factory.setupText(readFile(VORNA_GALLERY_CONTROLS_SET));
-
-    rt::HeadlessStage screen(960, 480, 960, 480);
-    screen.stage().setScaleMode("noScale");
-    screen.stage().setAlign("TL");
-    toplevel::StageReferance::setup(screen.stagePtr());
-    auto& layers = instance::LayerManager::Instance();
-    layers.setup(screen.stage());
-
-    auto sky = factory.creat("image.Sky").as<ui::Component>();
-    sky->beginChanges();
-    sky->setWidth(960);
-    sky->setHeight(480);
-    sky->commitChanges();
-    layers.addToLayer(sky, instance::LayerManager::GAME_BASE_LAYER);
-
-    auto window = factory.creat("ctl.Window").as<ui::Frame>();
-    const char* labels[] = {"Normal", "Over", "Down", "Locked"};
-    for (int i = 0; i < 4; ++i) {
-        auto button = factory.creat("ctl.Button").as<ui::AbstractTextButton>();
-        button->setText(labels[i]);
-        button->move(i * 145, 0);
-        window->addToContent(button);
-        if (i == 3)
-            button->setLock(true);
-        else
-            button->setFrame(i + 1);
-    }
-    auto icon = factory.creat("ctl.Icon").as<ui::Component>();
-    icon->move(0, 80);
-    window->addToContent(icon);
-    auto gem = std::make_shared<rt::Sprite>();
-    gem->addChild(factory.creatBitmap("gallery.art.Gem"));
-    gem->setX(300);
-    gem->setY(80);
-    window->addToContent(gem);
-    rt::Value shineOptions = rt::Value::map();
-    shineOptions.mapValue()->set("color", "gold");
-    shineOptions.mapValue()->set("width", 30);
-    auto shine = std::static_pointer_cast<effect::ShinerAnimation>(
-        effect::EffectManager::Instance().creatEffect(effect::EffectTypes::SHINER_ANIMATION, gem, {shineOptions}));
-    shine->play();
-    // A fixed moment of the sweep: the band over the middle of the gem (it starts 90 to the
-    // left of the picture's mask area and moves 15 a frame).
-    for (int i = 0; i < 9; ++i)
-        shine->advance();
-
-    layers.addToLayer(window, instance::LayerManager::GAME_TOP_LAYER, true, false,
-                      instance::LayerManager::BLCAK_BLOCKGOUND);
-    rt::Tween::killTweensOf(window.get(), true); // the fade-in, at its end
+    rt::HeadlessStage screen(gallery::CONTROLS_PAGE_WIDTH, gallery::CONTROLS_PAGE_HEIGHT,
+                             gallery::CONTROLS_PAGE_WIDTH, gallery::CONTROLS_PAGE_HEIGHT);
+    gallery::buildControlsPage(screen.stagePtr(), gallery::PageMode::Still);
     if (!screen.screenshot(o.out)) {
         std::cerr << "gallery: cannot write " << o.out << "\n";
         return 1;
     }
     std::cout << "gallery: controls page, " << o.out << "\n";
+    return 0;
+}
+
+// The controls page live in a desktop window until it is closed (or --run-for ends it).
+int runWindow(const Options& o) {
+    rt::RuntimeOptions options;
+    rt::Platform::instance().installHeadless(options);
+    rt::HeadlessStage screen(gallery::CONTROLS_PAGE_WIDTH, gallery::CONTROLS_PAGE_HEIGHT,
+                             gallery::CONTROLS_PAGE_WIDTH, gallery::CONTROLS_PAGE_HEIGHT);
+    rt::Stage::setPrimary(&screen.stage());
+    if (!rt::loadDesktopBackend(options)) {
+        std::cerr << "gallery: no desktop window: no display is named, or the desktop backend ("
+                  << rt::desktopBackendPath().string() << ") could not be opened\n";
+        return 1;
+    }
+    gallery::buildControlsPage(screen.stagePtr(), gallery::PageMode::Live);
+    rt::NativeWindowPtr window = rt::Platform::instance().window();
+    window->setVisible(true);
+    window->activate();
+    screen.start();
+    auto& loop = rt::EventLoop::instance();
+    if (o.runForSeconds > 0) loop.callLater(o.runForSeconds * 1000, [&loop] { loop.quit(); });
+    std::cout << "gallery: controls page in a desktop window" << std::endl;
+    loop.run();
     return 0;
 }
 
@@ -257,6 +230,10 @@ int main(int argc, char** argv) {
             o.out = argv[++i];
         } else if (a == "--controls") {
             o.controls = true;
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--run-for" && i + 1 < argc) {
+            o.runForSeconds = std::atof(argv[++i]);
         } else if (a == "--loading-screens" && i + 1 < argc) {
             o.loadingSiteFiles = argv[++i];
         } else if (a == "--columns" && i + 1 < argc) {
@@ -264,6 +241,7 @@ int main(int argc, char** argv) {
         } else if (a == "--help") {
             std::cout << "gallery [--out FILE] [--columns N] [SET.xml ...]\n"
                          "gallery --controls [--out FILE]\n"
+                         "gallery --window [--run-for SECONDS]\n"
                          "gallery --loading-screens SITE_FILES_DIR --out DIR\n";
             return 0;
         } else {
@@ -279,7 +257,7 @@ int main(int argc, char** argv) {
                 std::cout << f.string() << "\n";
             status = written.size() == gallery::LOADING_SHOT_COUNT ? 0 : 1;
         } else {
-            status = o.controls ? runControls(o) : run(o);
+            status = o.window ? runWindow(o) : o.controls ? runControls(o) : run(o);
         }
     } catch (const std::exception& e) {
         std::cerr << "gallery: " << e.what() << "\n";

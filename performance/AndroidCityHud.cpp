@@ -1,0 +1,596 @@
+#include "performance/AndroidCityHud.h"
+
+#include "performance/host_lookup.h"
+#include "performance/host_names.h"
+#include "performance/hud_fixes.h"
+#include "performance/hud_rules.h"
+
+#include "runtime/display/input_events.h"
+#include "runtime/loop/event_loop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace performance {
+
+namespace {
+using Words = std::vector<const char*>;
+// 0 chat, 1 task queue, 2 quest tracker, 3 bottom panel, 4 full screen, 5 restore interface, 6 show, 7 hide.
+const Words& wordsOf(const std::string& code) {
+    static const std::map<std::string, Words> table = {
+        {"tr", {"Sohbet", "Görev kuyruğu", "Görev takibi", "Alt panel", "Tam ekran", "Arayüzü geri getir", "Aç", "Kapat"}},
+        {"en", {"Chat", "Task queue", "Quest tracker", "Bottom panel", "Full screen", "Restore interface", "Show", "Hide"}},
+        {"pt", {"Chat", "Fila de tarefas", "Rastreador de missões", "Painel inferior", "Tela cheia", "Restaurar interface",
+                "Mostrar", "Ocultar"}},
+        {"de", {"Chat", "Aufgabenwarteschlange", "Questverfolgung", "Unteres Bedienfeld", "Vollbild",
+                "Oberfläche wiederherstellen", "Anzeigen", "Ausblenden"}},
+        {"fr", {"Discussion", "File des tâches", "Suivi des quêtes", "Panneau inférieur", "Plein écran",
+                "Rétablir l’interface", "Afficher", "Masquer"}},
+        {"zh", {"聊天", "任务队列", "任务追踪", "底部面板", "全屏", "恢复界面", "显示", "隐藏"}},
+        {"ja", {"チャット", "タスク一覧", "クエスト追跡", "下部パネル", "全画面", "画面表示を戻す", "表示", "非表示"}},
+    };
+    auto it = table.find(code);
+    return it == table.end() ? table.at("en") : it->second;
+}
+
+bool isCityScene(const std::string& t) {
+    return t == names::scene::CASTLE || t == names::scene::SPACE || t == names::scene::OUTER_CITY;
+}
+bool isCampaignScene(const std::string& t) {
+    return t == names::scene::CAMPAIGN_MAP || t == names::scene::SINGLE_CAMPAIGN_MAP;
+}
+
+bool holdsWithin(const rt::DisplayObject* ancestor, const rt::DisplayObject* object) {
+    for (; object; object = object->parent())
+        if (object == ancestor) return true;
+    return false;
+}
+
+// Moves an object by a distance given in stage pixels.
+void moveOnStage(rt::DisplayObject& object, double dx, double dy) {
+    rt::DisplayObjectContainer* parent = object.parent();
+    if (!parent) return;
+    const rt::PointF a = parent->globalToLocal({0, 0});
+    const rt::PointF b = parent->globalToLocal({dx, dy});
+    object.setX(object.x() + b.x - a.x);
+    object.setY(object.y() + b.y - a.y);
+}
+
+bool acrossStage(const rt::RectF& b, double w) {
+    return b.width > 0 && b.height > 0 && b.right() > 0 && b.x < w;
+}
+} // namespace
+
+std::shared_ptr<AndroidCityHud> AndroidCityHud::create(std::shared_ptr<rt::Stage> stage,
+                                                       std::shared_ptr<rt::DefinitionSpace> domain, Language language,
+                                                       CleanChanged onCleanChanged) {
+    auto hud = std::make_shared<AndroidCityHud>();
+    hud->stage_ = std::move(stage);
+    hud->domain_ = std::move(domain);
+    hud->language_ = std::move(language);
+    hud->onCleanChanged_ = std::move(onCleanChanged);
+    hud->setup();
+    return hud;
+}
+
+AndroidCityHud::AndroidCityHud() = default;
+
+AndroidCityHud::~AndroidCityHud() {
+    dispose();
+}
+
+void AndroidCityHud::setup() {
+    setMouseEnabled(false);
+    for (int i = 0; i < 5; ++i) {
+        auto b = std::make_shared<rt::Sprite>();
+        b->setName(i == TRACKER ? "vuskAndroidHud2" : "vuskAndroidHud" + std::to_string(i));
+        b->setButtonMode(true);
+        b->setUseHandCursor(true);
+        b->setTabEnabled(true);
+        b->setMouseChildren(false);
+        b->setVisible(false);
+        b->addEventListener(rt::MouseEvent::CLICK, [this, i](rt::Event& e) {
+            e.stopPropagation();
+            press(i);
+        });
+        addChild(b);
+        buttons_[size_t(i)] = std::move(b);
+    }
+    dialogClass_ = domain_->findClass(names::FRAME);
+    fixes_ = std::make_unique<HudFixes>(*this);
+    stage_->addChild(self<AndroidCityHud>());
+    refresh_ = rt::Timer::create(REFRESH_MS, 1);
+    refresh_->addEventListener(rt::TimerEvent::TIMER, [this](rt::Event&) { layout(); });
+    sceneRefresh_ = rt::Timer::create(SCENE_REFRESH_MS, SCENE_REFRESH_REPEATS);
+    sceneRefresh_->addEventListener(rt::TimerEvent::TIMER, [this](rt::Event&) { layout(); });
+    subscribe();
+    sceneRefresh();
+}
+
+void AndroidCityHud::subscribe() {
+    rt::Stage& st = *stage_;
+    stageListeners_ += st.addEventListener(
+        rt::MouseEvent::CLICK, [this](rt::Event& e) { fixes_->onClick(e); }, true, 1100);
+    stageListeners_ += st.addEventListener(rt::Event::RESIZE, [this](rt::Event&) { fixes_->scheduleEventFit(); });
+    stageListeners_ += st.addEventListener(
+        rt::Event::ADDED, [this](rt::Event& e) { onDisplayChange(e, true); }, true);
+    stageListeners_ += st.addEventListener(
+        rt::Event::REMOVED, [this](rt::Event& e) { onDisplayChange(e, false); }, true);
+    stageListeners_ += st.addEventListener(
+        rt::MouseEvent::CLICK, [this](rt::Event& e) { onFullScreenClick(e); }, true, 1000);
+    stageListeners_ += st.addEventListener(rt::Event::RESIZE, [this](rt::Event&) { requestLayout(); });
+    stageListeners_ += st.addEventListener(
+        rt::MouseEvent::MOUSE_UP, [this](rt::Event&) { requestLayout(); }, true);
+    stageListeners_ += st.addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { sceneRefresh(); });
+    stageListeners_ += st.addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) {
+        refresh_->stop();
+        sceneRefresh_->stop();
+    });
+    auto events = instanceOf(names::NOTIFICATION_MANAGER).as<rt::EventDispatcher>();
+    if (!events) return;
+    sceneEvents_ = events;
+    sceneListeners_ += events->addEventListener(names::SWITCH_SCENE, [this](rt::Event&) { sceneRefresh(); });
+    for (const char* type : {names::OUTER_CITY_UPDATE_BOSS_TIME, names::OUTER_CITY_GET_BOSSINFO})
+        sceneListeners_ += events->addEventListener(
+            type, [this](rt::Event&) { fixes_->updateBossClock(); }, false, -100);
+}
+
+rt::Value AndroidCityHud::instanceOf(const char* name) const {
+    if (std::string_view(name) == names::MAIN_TOOL_BAR && !hostStatic(*domain_, name, "ISINIT").toBool()) return {};
+    return hostStatic(*domain_, name);
+}
+
+rt::DisplayObjectPtr AndroidCityHud::displayOf(const char* name) const {
+    return instanceOf(name).as<rt::DisplayObject>();
+}
+
+std::string AndroidCityHud::sceneType() const {
+    rt::Value manager = instanceOf(names::SCENE_MANAGER);
+    if (!manager.isObject() && !manager.isMap()) return {};
+    rt::Value type = manager.get("currentType");
+    return type.isNullish() ? std::string() : type.toString();
+}
+
+void AndroidCityHud::requestLayout() {
+    if (disposed_ || refresh_->running()) return;
+    refresh_->reset();
+    refresh_->start();
+}
+
+void AndroidCityHud::sceneRefresh() {
+    if (disposed_) return;
+    requestLayout();
+    sceneRefresh_->reset();
+    sceneRefresh_->start();
+}
+
+void AndroidCityHud::layout() {
+    if (disposed_) return;
+    ++layouts_;
+    fixes_->updateBossClock();
+    for (auto& b : buttons_) b->setVisible(false);
+    const double W = stage_->stageWidth(), H = stage_->stageHeight();
+    const std::string type = sceneType();
+    auto toolBar = displayOf(names::MAIN_TOOL_BAR);
+    const bool city = isCityScene(type) || (type.empty() && attached(toolBar.get()));
+    const bool campaign = isCampaignScene(type);
+    cityScene_ = type;
+    if ((!city && !campaign) || W == 0 || H == 0) {
+        if (clean_) setClean(false);
+        restoreFolded();
+        giveArrowBack();
+        return;
+    }
+    if (parent() == stage_.get() && stage_->getChildAt(stage_->numChildren() - 1).get() != this)
+        stage_->setChildIndex(self<AndroidCityHud>(), stage_->numChildren() - 1);
+    const Words& t = wordsOf(language_ ? language_() : std::string("en"));
+    area_ = {MARGIN, MARGIN, W - 2 * MARGIN, H - 2 * MARGIN};
+    const rt::Value chatBar = instanceOf(names::CHAT_BAR);
+    auto chat = chatBar.as<rt::DisplayObject>();
+    const bool chatAttached = attached(chat.get());
+    auto down = chatAttached ? displayMember(chatBar, "downBtn") : nullptr;
+    std::optional<rt::RectF> downBounds;
+    if (attached(down.get())) downBounds = stageBounds(*down);
+    const double size = hudButtonSize(downBounds ? std::optional<double>(downBounds->height) : std::nullopt);
+    auto queue = displayOf(names::QUEUE_BAR);
+    const rt::Value tracker = instanceOf(names::TASK_TRACE_BAR);
+    const bool trackerAttached = attached(tracker.as<rt::DisplayObject>().get());
+
+    if (campaign) {
+        if (clean_) setClean(false);
+        restoreFolded();
+        if (trackerAttached)
+            placeTracker(tracker, area_, size, t);
+        else
+            giveArrowBack();
+        return;
+    }
+
+    std::set<const rt::DisplayObject*> hiddenNow;
+    auto fold = [&](const rt::DisplayObjectPtr& element) {
+        panelHidden_.hide(element);
+        hiddenNow.insert(element.get());
+    };
+    auto state = [&](bool open) { return std::string(open ? t[7] : t[6]); };
+
+    if (clean_) {
+        if (auto view = displayMember(tracker, "taskTraceView")) {
+            if (cleanTaskView_.lock() != view) {
+                taskWasVisible_ = view->visible();
+                cleanTaskView_ = view;
+            }
+            view->setVisible(false);
+        }
+        cleanLayers();
+        if (cleanChatOpen_ && chatAttached) {
+            panelHidden_.restore(chat.get());
+            expandChat(area_);
+        } else {
+            restoreChat();
+        }
+    }
+
+    const double cleanSize = cleanButtonSize(area_.height);
+    place(CLEAN, area_.x + 14, area_.y + 2 * cleanSize, cleanSize, 0, clean_ ? t[5] : t[4]);
+
+    if (!clean_ && attached(queue.get())) {
+        const rt::RectF b = stageBounds(*queue);
+        if (acrossStage(b, W)) {
+            const bool folded = collapsed_[QUEUE];
+            if (folded) fold(queue);
+            const double x = folded ? std::max(area_.x, W * 0.043) : b.right() + GAP;
+            place(QUEUE, x, b.y + (b.height - size) / 2, size, folded ? 1 : -1, std::string(t[1]) + " · " + state(!folded));
+        }
+    }
+
+    if (chatAttached) {
+        const bool open = clean_ ? cleanChatOpen_ : !collapsed_[CHAT];
+        const rt::RectF visible = chatVisibleArea(chatBar, *chat);
+        const rt::RectF anchor = downBounds ? *downBounds : visible;
+        const std::string name = std::string(t[0]) + " · " + state(open);
+        if (!open) {
+            fold(chat);
+            place(CHAT, area_.x, area_.bottom() - size, size, 1, name);
+        } else if (clean_) {
+            place(CHAT, visible.right() + GAP, visible.bottom() - size, size, -1, name);
+        } else {
+            place(CHAT, anchor.right() + GAP, anchor.y + (anchor.height - size) / 2, size, -1, name);
+        }
+    }
+
+    if (!clean_) {
+        if (trackerAttached)
+            placeTracker(tracker, area_, size, t);
+        else
+            giveArrowBack();
+        auto toolBarContainer = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(toolBar);
+        auto pay = findByStyle(toolBarContainer.get(), "mainToolBar.PayBtn", 0, false);
+        if (attached(toolBar.get()) && attached(pay.get())) {
+            rt::DisplayObjectPtr guild;
+            rt::Value layers = hostStatic(*domain_, names::LAYER_MANAGER, "Instance");
+            if (layers.isNullish()) layers = hostStatic(*domain_, names::LAYER_MANAGER_FRAMEWORK, "Instance");
+            if (layers.isFunction()) layers = layers.call({});
+            if (layers.isObject() || layers.isMap()) {
+                try {
+                    rt::Value layer4 = layers.get("getLayerByType").call({rt::Value(4)});
+                    guild = findByStyle(layer4.as<rt::DisplayObjectContainer>().get(), "mainToolBtn.PopTipBtn", 3, false);
+                } catch (const std::exception&) {
+                }
+            }
+            const bool folded = collapsed_[BOTTOM];
+            const std::string name = std::string(t[3]) + " · " + state(!folded);
+            if (folded) {
+                fold(toolBar);
+                if (attached(guild.get())) fold(guild);
+                place(BOTTOM, area_.right() - size - 16, area_.bottom() - size - 10, size, -1, name);
+            } else {
+                panelHidden_.restore(toolBar.get());
+                if (guild) panelHidden_.restore(guild.get());
+                const rt::RectF p = stageBounds(*pay);
+                place(BOTTOM, p.x - size - GAP, p.y + (p.height - size) / 2, size, 1, name);
+            }
+        }
+    }
+    panelHidden_.restoreExcept(hiddenNow);
+    hideButtonsUnderDialogs();
+}
+
+void AndroidCityHud::restoreFolded() {
+    panelHidden_.restoreAll();
+}
+
+rt::RectF AndroidCityHud::chatVisibleArea(const rt::Value& chatBar, const rt::DisplayObject& chat) const {
+    auto output = displayMember(chatBar, "chatOutPutView");
+    auto back = output ? displayMember(rt::Value(rt::ObjectPtr(output)), "back") : nullptr;
+    auto input = displayMember(chatBar, "chatInputView");
+    if (attached(back.get()) && attached(input.get())) return stageBounds(*back).united(stageBounds(*input));
+    return stageBounds(chat);
+}
+
+void AndroidCityHud::expandChat(const rt::RectF& area) {
+    const rt::Value chatBar = instanceOf(names::CHAT_BAR);
+    auto chat = chatBar.as<rt::DisplayObject>();
+    if (!chat) return;
+    if (enlargedChat_.lock() != chat) {
+        restoreChat();
+        chatTransform_ = {chat->x(), chat->y(), chat->scaleX(), chat->scaleY()};
+        enlargedChat_ = chat;
+    }
+    chat->setX(chatTransform_.x);
+    chat->setY(chatTransform_.y);
+    chat->setScaleX(chatTransform_.scaleX);
+    chat->setScaleY(chatTransform_.scaleY);
+    rt::RectF visible = chatVisibleArea(chatBar, *chat);
+    if (visible.isEmpty()) return;
+    const double factor = chatEnlargement(area, visible);
+    chat->setScaleX(chat->scaleX() * factor);
+    chat->setScaleY(chat->scaleY() * factor);
+    visible = chatVisibleArea(chatBar, *chat);
+    moveOnStage(*chat, area.x - visible.x, area.bottom() - visible.bottom());
+}
+
+void AndroidCityHud::restoreChat() {
+    auto chat = enlargedChat_.lock();
+    enlargedChat_.reset();
+    if (!chat) return;
+    chat->setX(chatTransform_.x);
+    chat->setY(chatTransform_.y);
+    chat->setScaleX(chatTransform_.scaleX);
+    chat->setScaleY(chatTransform_.scaleY);
+}
+
+void AndroidCityHud::cleanLayers() {
+    rt::Value layers = hostStatic(*domain_, names::LAYER_MANAGER, "Instance");
+    if (layers.isNullish()) layers = hostStatic(*domain_, names::LAYER_MANAGER_FRAMEWORK, "Instance");
+    if (layers.isFunction()) layers = layers.call({});
+    auto chat = displayOf(names::CHAT_BAR);
+    std::set<const rt::DisplayObject*> hiddenNow;
+    std::function<void(const rt::DisplayObjectPtr&)> visit = [&](const rt::DisplayObjectPtr& element) {
+        if (!element || element.get() == chat.get() || element.get() == this) return;
+        if (holdsWithin(element.get(), chat.get()) || holdsWithin(element.get(), this)) {
+            cleanHidden_.restore(element.get());
+            if (auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(element)) {
+                const auto children = c->children();
+                for (const auto& child : children) visit(child);
+            }
+            return;
+        }
+        cleanHidden_.hide(element);
+        hiddenNow.insert(element.get());
+    };
+    if (layers.isObject() || layers.isMap()) {
+        rt::Value getLayer = layers.get("getLayerByType");
+        for (int type : {0, 1, 2, 3, 4, 7, 9}) {
+            try {
+                if (getLayer.isFunction()) visit(getLayer.call({rt::Value(type)}).as<rt::DisplayObject>());
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    if (auto tracker = displayOf(names::TASK_TRACE_BAR); tracker && tracker->stage()) {
+        cleanHidden_.hide(tracker);
+        hiddenNow.insert(tracker.get());
+    }
+    cleanHidden_.restoreExcept(hiddenNow);
+}
+
+void AndroidCityHud::placeTracker(const rt::Value& tracker, const rt::RectF& area, double size, const Words& t) {
+    auto view = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(displayMember(tracker, "taskTraceView"));
+    auto arrow = findByStyle(view.get(), "taskTrace.HideBtn", 0, false);
+    if (arrow != nativeTaskArrow_.lock()) {
+        giveArrowBack();
+        taskAnchor_.reset();
+        if (attached(arrow.get())) {
+            arrowAlpha_ = arrow->alpha();
+            if (auto* io = dynamic_cast<rt::InteractiveObject*>(arrow.get())) arrowMouse_ = io->mouseEnabled();
+            if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(arrow.get())) arrowChildren_ = c->mouseChildren();
+            nativeTaskArrow_ = arrow;
+        }
+    }
+    auto replaced = nativeTaskArrow_.lock();
+    if (!replaced) return;
+    const bool expanded = replaced->scaleX() >= 0;
+    rt::DisplayObjectPtr anchor = displayMember(rt::Value(rt::ObjectPtr(view)), "taskBtn");
+    if (!attached(anchor.get())) anchor = view && view->numChildren() > 0 ? view->getChildAt(0) : nullptr;
+    if (!anchor) {
+        giveArrowBack();
+        return;
+    }
+    const rt::RectF current = stageBounds(*anchor);
+    if (expanded || !taskAnchor_) taskAnchor_ = current;
+    const rt::RectF use = acrossStage(current, stage_->stageWidth()) ? current : *taskAnchor_;
+    replaced->setAlpha(0);
+    closeToPointer(*replaced);
+    place(TRACKER, use.x - size - GAP, use.y + (use.height - size) / 2, size, expanded ? 1 : -1,
+          std::string(t[2]) + " · " + (expanded ? t[7] : t[6]));
+}
+
+void AndroidCityHud::giveArrowBack() {
+    auto arrow = nativeTaskArrow_.lock();
+    nativeTaskArrow_.reset();
+    if (!arrow) return;
+    arrow->setAlpha(arrowAlpha_);
+    if (auto* io = dynamic_cast<rt::InteractiveObject*>(arrow.get())) io->setMouseEnabled(arrowMouse_);
+    if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(arrow.get())) c->setMouseChildren(arrowChildren_);
+}
+
+void AndroidCityHud::place(int index, double x, double y, double size, int direction, const std::string& name) {
+    rt::Sprite& b = *buttons_[size_t(index)];
+    if (b.accessibilityName() != name) b.setAccessibilityName(name);
+    paint(index, size, direction);
+    const double hiX = area_.right() - size, hiY = area_.bottom() - size;
+    const rt::PointF target{std::round(std::max(area_.x, std::min(x, hiX))), std::round(std::max(area_.y, std::min(y, hiY)))};
+    auto& pos = positions_[size_t(index)];
+    if (!placedOnce_[size_t(index)]) {
+        placedOnce_[size_t(index)] = true;
+        pos = target;
+        b.setX(target.x);
+        b.setY(target.y);
+    } else if (target.x != pos.x || target.y != pos.y) {
+        pos = target;
+        animations_[size_t(index)] = Movement{{b.x(), b.y()}, target, rt::EventLoop::instance().now()};
+        if (!frameListener_.active())
+            frameListener_ = addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event&) { onFrame(); });
+    }
+    b.setVisible(true);
+}
+
+void AndroidCityHud::onFrame() {
+    const double now = rt::EventLoop::instance().now();
+    bool running = false;
+    for (size_t i = 0; i < animations_.size(); ++i) {
+        auto& m = animations_[i];
+        if (!m) continue;
+        const double t = std::min(1.0, (now - m->start) / MOVE_MS);
+        const double eased = 1 - (1 - t) * (1 - t);
+        buttons_[i]->setX(m->from.x + (m->to.x - m->from.x) * eased);
+        buttons_[i]->setY(m->from.y + (m->to.y - m->from.y) * eased);
+        if (t >= 1)
+            m.reset();
+        else
+            running = true;
+    }
+    if (!running) frameListener_.remove();
+}
+
+void AndroidCityHud::paint(int index, double size, int direction) {
+    std::string key = std::to_string(size) + ":" + std::to_string(direction);
+    if (paintKeys_[size_t(index)] == key) return;
+    paintKeys_[size_t(index)] = std::move(key);
+    rt::Graphics& g = buttons_[size_t(index)]->graphics();
+    g.clear();
+    g.lineStyle(1, 0xB99755);
+    g.beginFill(0x211B16, 0.94);
+    g.drawRoundRect(0, 0, size, size, 6, 6);
+    g.endFill();
+    g.lineStyle(2, 0xF5D48B);
+    const double c = size / 2;
+    if (direction == 0) {
+        g.drawRect(c - 6, c - 6, 12, 12);
+        g.drawRect(c - 3, c - 3, 6, 6);
+    } else {
+        const double d = direction;
+        g.moveTo(c - 3 * d, c - 5);
+        g.lineTo(c + 3 * d, c);
+        g.lineTo(c - 3 * d, c + 5);
+    }
+}
+
+void AndroidCityHud::press(int index) {
+    if (disposed_) return;
+    if (index == CLEAN) {
+        setClean(!clean_);
+    } else if (index == CHAT && clean_) {
+        cleanChatOpen_ = !cleanChatOpen_;
+    } else if (index == TRACKER) {
+        if (auto arrow = nativeTaskArrow_.lock()) {
+            arrow->dispatchEvent(std::make_shared<rt::MouseEvent>(rt::MouseEvent::CLICK, true));
+            sceneRefresh();
+        }
+    } else {
+        collapsed_[size_t(index)] = !collapsed_[size_t(index)];
+    }
+    layout();
+}
+
+void AndroidCityHud::onFullScreenClick(rt::Event& e) {
+    const std::string type = sceneType();
+    const bool city = isCityScene(type) || (type.empty() && attached(displayOf(names::MAIN_TOOL_BAR).get()));
+    if (!city) return;
+    std::string tips[2];
+    if (rt::ClassInfo* language = domain_->findClass(names::LANGUAGE_MGR)) {
+        const char* keys[2] = {"mainBar.SmallMapBar.FullScreenBtnTip", "mainBar.SmallMapBar.NormalScreenBtnTip"};
+        for (int i = 0; i < 2; ++i) {
+            try {
+                std::vector<rt::Value> args{rt::Value(keys[i])};
+                rt::Value v = language->callStatic("GetTranslation", args);
+                if (v.isText()) tips[i] = *v.text();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    for (auto* o = dynamic_cast<rt::DisplayObject*>(e.target()); o && o != stage_.get(); o = o->parent()) {
+        const std::string style = styleOf(*o);
+        bool match = style == "smallMap.FullScreenMC" || style == "tasktracebar.FullScreenButton" ||
+                     style == "tasktracebar.QuitFullScreenButton";
+        if (!match && (!tips[0].empty() || !tips[1].empty()) && o->has("tipData")) {
+            rt::Value tip = o->get("tipData");
+            match = tip.isText() && ((!tips[0].empty() && *tip.text() == tips[0]) || (!tips[1].empty() && *tip.text() == tips[1]));
+        }
+        if (match) {
+            e.stopImmediatePropagation();
+            setClean(!clean_);
+            layout();
+            return;
+        }
+    }
+}
+
+void AndroidCityHud::setClean(bool on) {
+    clean_ = cleanChatOpen_ = on;
+    if (!on) {
+        restoreChat();
+        if (auto view = cleanTaskView_.lock()) view->setVisible(taskWasVisible_);
+        cleanTaskView_.reset();
+        cleanHidden_.restoreAll();
+    }
+    if (onCleanChanged_) onCleanChanged_(on);
+}
+
+void AndroidCityHud::onDisplayChange(rt::Event& e, bool added) {
+    auto* object = dynamic_cast<rt::DisplayObject*>(e.target());
+    if (!object || disposed_) return;
+    if (dialogClass_ && object->is(dialogClass_->name())) {
+        if (added)
+            dialogs_[object] = object->sharedSelf();
+        else
+            dialogs_.erase(object);
+        requestLayout();
+    }
+    fixes_->onDisplayChange(*object, added);
+}
+
+void AndroidCityHud::hideButtonsUnderDialogs() {
+    const double W = stage_->stageWidth(), H = stage_->stageHeight();
+    for (auto it = dialogs_.begin(); it != dialogs_.end();) {
+        auto dialog = it->second.lock();
+        if (!dialog) {
+            it = dialogs_.erase(it);
+            continue;
+        }
+        ++it;
+        if (!drawn(dialog.get())) continue;
+        const rt::RectF d = stageBounds(*dialog);
+        if (!(d.right() > 0 && d.x < W) || d.bottom() <= 0 || d.y >= H) continue;
+        for (int i = 0; i < 5; ++i) {
+            rt::Sprite& b = *buttons_[size_t(i)];
+            if (!b.visible() || (i == CLEAN && clean_)) continue;
+            if (stageBounds(b).intersects(d)) b.setVisible(false);
+        }
+    }
+}
+
+void AndroidCityHud::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    if (fixes_) fixes_->dispose();
+    if (refresh_) refresh_->stop();
+    if (sceneRefresh_) sceneRefresh_->stop();
+    restoreChat();
+    if (auto view = cleanTaskView_.lock()) view->setVisible(taskWasVisible_);
+    cleanTaskView_.reset();
+    panelHidden_.restoreAll();
+    cleanHidden_.restoreAll();
+    giveArrowBack();
+    stageListeners_.clear();
+    sceneListeners_.clear();
+    frameListener_.remove();
+    if (refresh_) refresh_->removeAllEventListeners();
+    if (sceneRefresh_) sceneRefresh_->removeAllEventListeners();
+    if (parent()) parent()->removeChild(sharedSelf());
+}
+
+VORNA_DEFINE_CLASS(AndroidCityHud, "AndroidCityHud") {}
+
+} // namespace performance
