@@ -65,6 +65,11 @@ DEFAULT_SETTINGS = {
     ],
     # Gzip every answer under /resource/ for clients that accept it.
     "gzip": False,
+    # False leaves the settings directly below the root, with no `config` element.
+    "config_element": True,
+    # Site codes of the NODEs (None: one NODE for the site code). A code given again
+    # gets a zero RSA modulus, so a client that reads anything but the first NODE fails.
+    "node_sites": None,
 }
 
 LOGIN_SUCCEED = "Login Succeed"
@@ -241,10 +246,7 @@ class Site:
         pub = self.key.public_key().public_numbers()
         srv = s["server"]
         v = lambda tag, value: f"    <{tag} value={quoteattr(value)}/>"
-        lines = [
-            '<?xml version="1.0" encoding="UTF-8"?>',
-            "<site>",
-            "  <config>",
+        inner = [
             v("VERSION", s["version"]),
             v("REQUEST_PATH", base + "/"),
             v("TEMPLATE_PATH", base + "/xml/"),
@@ -254,16 +256,26 @@ class Site:
             v("UPLOAD_PATH", base + "/upload/"),
             f"    <SocktPath value={quoteattr(srv['address'])} SocketPort=\"{srv['port']}\"/>",
             "    <NODES>",
-            f"      <NODE site={quoteattr(s['site_code'])}>",
-            f"        <CLIENT_LOGIN_NAME value={quoteattr(s['title'])}/>",
-            f"        <SITE value={quoteattr(base + '/')}/>",
-            f"        <RSAKey PublicKeyModulus=\"{int_b64(pub.n)}\" publicExponent=\"{int_b64(pub.e)}\"/>",
-            f"        <SWITCHS FILTER_TRIM=\"{'true' if s['filter_trim'] else 'false'}\"/>",
-            "      </NODE>",
-            "    </NODES>",
-            "  </config>",
-            "</site>",
         ]
+        seen = set()
+        for code in s["node_sites"] if s.get("node_sites") is not None else [s["site_code"]]:
+            again = code in seen
+            seen.add(code)
+            modulus = "AAAA" if again else int_b64(pub.n)
+            inner += [
+                f"      <NODE site={quoteattr(code)}>",
+                f"        <CLIENT_LOGIN_NAME value={quoteattr(s['title'] + (' 2' if again else ''))}/>",
+                f"        <SITE value={quoteattr(base + '/')}/>",
+                f"        <RSAKey PublicKeyModulus=\"{modulus}\" publicExponent=\"{int_b64(pub.e)}\"/>",
+                f"        <SWITCHS FILTER_TRIM=\"{'true' if s['filter_trim'] else 'false'}\"/>",
+                "      </NODE>",
+            ]
+        inner.append("    </NODES>")
+        if s.get("config_element", True):
+            body = ["  <config>"] + inner + ["  </config>"]
+        else:
+            body = [line[2:] for line in inner]
+        lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<site>"] + body + ["</site>"]
         return "\n".join(lines) + "\n"
 
     def select_list(self, name):
@@ -359,6 +371,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def dispatch(self):
         self.parse()
+        self.answer = None
         if self.req_path.startswith("/__admin/"):
             return self.admin()
         self.fault, self.attempt = self.site.rules.pick(self.command, self.req_path)
@@ -407,6 +420,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         }
         if self.body and not self.form:
             entry["body"] = self.body[:4000].decode("utf-8", "replace")
+        if getattr(self, "answer", None) is not None:
+            entry["answer"] = self.answer
         if f.get("reset"):
             entry["status"] = None
             self.site.record(entry)
@@ -562,6 +577,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "POST":
             return self.respond(405, "POST only\n")
         attrs = self.site.login(self.args)
+        self.answer = attrs
         body = "<Result " + " ".join(f"{k}={quoteattr(v)}" for k, v in attrs.items()) + "/>\n"
         self.respond_xml(body)
 
