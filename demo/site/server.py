@@ -31,6 +31,9 @@ DEFAULT_SETTINGS = {
     "version": "1.0.0",
     "language": content.LANGUAGE,
     "server": {"address": "127.0.0.1", "port": 9300, "name": "Vorna-1"},
+    # The site's own game server (gameserver.py) on a free loopback port replaces the
+    # address and port of "server"; false keeps "server" as it is.
+    "game_server": True,
     "logintype": "1",
     "p2": "",
     "rid": "",

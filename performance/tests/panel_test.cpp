@@ -9,6 +9,7 @@
 #include "runtime/text/text_field.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using performance::AndroidPerformance;
@@ -164,6 +165,17 @@ TEST_F(Panel, ImageQualityIsKeptAcrossRunsAndAStrangeStoreMeansDefaults) {
     loop.advance(500);
     EXPECT_EQ(panel->storedQuality(), "");
     EXPECT_EQ(screen->stage().quality(), "high");
+    // A damaged file reads as nothing stored; the next toggle writes it anew.
+    screen->stage().removeChild(panel);
+    panel.reset();
+    const fs::path file = rt::KeyValueStore::getLocal(AndroidPerformance::STORE_NAME, "/")->file();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "\x0a\xff garbage";
+    panel = std::make_shared<AndroidPerformance>();
+    screen->stage().addChild(panel);
+    loop.advance(500);
+    EXPECT_EQ(panel->storedQuality(), "");
+    panel->toggleQuality();
+    EXPECT_EQ(panel->storedQuality(), "low");
 }
 
 TEST_F(Panel, HidesItselfInCleanModeAndDisposesTheHudWhenRemoved) {

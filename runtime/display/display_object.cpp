@@ -14,9 +14,11 @@ namespace {
 uint64_t renderCounter = 0;
 uint64_t objectSerial = 0;
 
+// Never destroyed: a stage held by a static (the desktop window) lets go of its tree
+// during exit, after statics made later than it are gone.
 std::map<uint64_t, DisplayObject*>& liveObjects() {
-    static std::map<uint64_t, DisplayObject*> m;
-    return m;
+    static auto* m = new std::map<uint64_t, DisplayObject*>;
+    return *m;
 }
 
 constexpr double kDeg = std::numbers::pi / 180.0;

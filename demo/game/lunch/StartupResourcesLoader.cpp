@@ -1,0 +1,242 @@
+#include "demo/game/lunch/StartupResourcesLoader.h"
+
+#include "demo/game/manager/NotificationManager.h"
+#include "loader/FilterWordAnalyzer.h"
+#include "loader/LanguageAnalyzer.h"
+#include "loader/LoaderManagerII.h"
+#include "loader/NamesLibAnalyzer.h"
+#include "manager/AgentFilterManager.h"
+#include "manager/FilterWordManager.h"
+#include "manager/LanguageMgr.h"
+#include "manager/NamesLibManager.h"
+#include "runtime/core/xml.h"
+#include "runtime/loop/event_loop.h"
+#include "runtime/util/byte_array.h"
+#include "runtime/util/trace.h"
+#include "ui/ComponentSetting.h"
+
+#include <algorithm>
+
+namespace zeltu {
+
+using loader::LoaderInfo;
+using loader::LoaderManagerII;
+using ui::ComponentSetting;
+
+namespace {
+
+// Milliseconds between the last step and "coreSetupLoadComplete", so that whoever follows
+// the progress frame by frame sees the last step.
+constexpr double SETTLE_MS = 120;
+
+std::string fileName(const std::string& address) {
+    size_t slash = address.find_last_of('/');
+    return slash == std::string::npos ? address : address.substr(slash + 1);
+}
+
+template <typename Analyzer, typename Setup> std::function<void(const rt::Value&)> analyzeWith(Setup setup) {
+    return [setup](const rt::Value& content) {
+        auto analyzer = std::make_shared<Analyzer>(rt::Value::function("setup", [setup](rt::Args a) {
+            if (!a.empty()) setup(a[0].as<Analyzer>());
+            return rt::Value();
+        }));
+        analyzer->analyze(content);
+    };
+}
+
+// The template file: XML, or (as the site serves it) a 4-byte big-endian length first.
+int countTemplates(const rt::Value& content) {
+    rt::BytesPtr bytes = content.bytes();
+    if (!bytes) return 0;
+    auto data = bytes->bytes();
+    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    if (!text.empty() && text[0] != '<') {
+        if (data.size() < 4) return 0;
+        size_t length = (size_t(data[0]) << 24) | (size_t(data[1]) << 16) | (size_t(data[2]) << 8) | size_t(data[3]);
+        if (length > data.size() - 4) return 0;
+        text = text.substr(4, length);
+    }
+    auto doc = rt::XmlValue::parse(text);
+    return int(doc->node().select_nodes("//Template").size());
+}
+
+} // namespace
+
+std::shared_ptr<StartupResourcesLoader> StartupResourcesLoader::instance() {
+    static auto* one = new std::shared_ptr<StartupResourcesLoader>(std::make_shared<StartupResourcesLoader>());
+    return *one;
+}
+
+void StartupResourcesLoader::start(rt::MapPtr account, rt::XmlPtr config, bool uiOnly) {
+    if (account) account_ = std::move(account);
+    if (config) config_ = std::move(config);
+    uiOnly_ = uiOnly;
+    if (running_ || setUpDone_) return;
+    if (!uiDone_) return runUi();
+    if (!uiOnly_) runCore();
+}
+
+rt::Value StartupResourcesLoader::startValue(rt::Args args) {
+    start(args.size() > 0 ? args[0].mapValue() : nullptr, args.size() > 1 ? args[1].xml() : nullptr,
+          args.size() > 2 && args[2].toBool());
+    return {};
+}
+
+void StartupResourcesLoader::runUi() {
+    step_ = 1;
+    std::vector<Item> items;
+    if (!manager::LanguageMgr::hasSetup())
+        items.push_back({ComponentSetting::LanguagePath(), LoaderInfo::COMPRESS_TEXT_LOADER,
+                         analyzeWith<loader::LanguageAnalyzer>([](auto a) { manager::LanguageMgr::setup(a); })});
+    if (!manager::FilterWordManager::hasSetup())
+        items.push_back({ComponentSetting::ZhanPath(), LoaderInfo::COMPRESS_TEXT_LOADER,
+                         analyzeWith<loader::FilterWordAnalyzer>([](auto a) { manager::FilterWordManager::setup(a); })});
+    items.push_back({ComponentSetting::AgentZhanPath(), LoaderInfo::TEXT_LOADER, [](const rt::Value& content) {
+                         if (!content.isNullish()) manager::AgentFilterManager::Instance().setup(content);
+                     }});
+    loadList(std::move(items), 0, CORE_TOTAL * 0.4, [this] {
+        uiDone_ = true;
+        notify(CORE_UI_LOAD_COMPLETE);
+        if (!uiOnly_) runCore();
+    });
+}
+
+void StartupResourcesLoader::runCore() {
+    step_ = 2;
+    const std::string res = ComponentSetting::RESOURCE_PATH;
+    std::vector<Item> items;
+    if (!manager::NamesLibManager::hasSetup())
+        items.push_back({ComponentSetting::NamesLibPath(), LoaderInfo::COMPRESS_TEXT_LOADER,
+                         analyzeWith<loader::NamesLibAnalyzer>([](auto a) { manager::NamesLibManager::setup(a); })});
+    // The city's map name plate and the player's badge.
+    items.push_back({res + "images/mapname/1.png", LoaderInfo::DISPLAY_LOADER, nullptr});
+    items.push_back({res + "images/icon/rozet.png", LoaderInfo::DISPLAY_LOADER, nullptr});
+    loadList(std::move(items), pro_->totalPro, CORE_TOTAL, [this] {
+        step_ = 3;
+        runTemplates();
+    });
+}
+
+void StartupResourcesLoader::runTemplates() {
+    step_ = 4;
+    templates_ = 1;
+    running_ = true;
+    const uint64_t generation = ++generation_;
+    const std::string address = ComponentSetting::templatePath();
+    pro_->subPro = 0;
+    pro_->subProName = fileName(address);
+    auto done = [this, generation](const loader::LoaderInfoPtr&, const rt::Value& content) {
+        if (generation != generation_) return;
+        try {
+            templateCount_ = countTemplates(content);
+        } catch (...) {
+            rt::traceFailure("StartupResourcesLoader templates");
+        }
+        finish();
+    };
+    auto progress = [this, generation](const loader::LoaderInfoPtr& info) {
+        if (generation != generation_ || !info || info->bytesTotal <= 0) return;
+        double f = std::clamp(info->bytesLoaded / info->bytesTotal, 0.0, 1.0);
+        pro_->subPro = f;
+        templates_ = std::max(templates_, std::max(1.0, TEMPLATE_TOTAL * f));
+    };
+    LoaderManagerII::instance().load(address, LoaderInfo::BYTE_LOADER, PRIORITY, LoaderManagerII::completeCall(done),
+                                     LoaderManagerII::progressCall(progress));
+}
+
+void StartupResourcesLoader::finish() {
+    templates_ = 0;
+    step_ = LAST_STEP;
+    pro_->subPro = 1;
+    const uint64_t generation = generation_;
+    rt::EventLoop::instance().callLater(SETTLE_MS, [this, generation] {
+        if (generation != generation_) return;
+        running_ = false;
+        setUpDone_ = true;
+        notify(CORE_SETUP_LOAD_COMPLETE);
+    });
+}
+
+void StartupResourcesLoader::loadList(std::vector<Item> items, double from, double to, std::function<void()> done) {
+    running_ = true;
+    ++generation_;
+    items_ = std::move(items);
+    from_ = from;
+    to_ = to;
+    listDone_ = std::move(done);
+    loadAt(0);
+}
+
+void StartupResourcesLoader::loadAt(size_t index) {
+    const double share = items_.empty() ? 0 : (to_ - from_) / double(items_.size());
+    if (index >= items_.size()) {
+        pro_->totalPro = to_;
+        running_ = false;
+        auto done = std::move(listDone_);
+        // Later, so a list that needed no load still reports from the loop.
+        const uint64_t generation = generation_;
+        rt::EventLoop::instance().post([this, generation, done] {
+            if (generation == generation_ && done) done();
+        });
+        return;
+    }
+    const uint64_t generation = generation_;
+    const Item& item = items_[index];
+    pro_->totalPro = from_ + share * double(index);
+    pro_->subPro = 0;
+    pro_->subProName = fileName(item.address);
+    auto complete = [this, generation, index](const loader::LoaderInfoPtr&, const rt::Value& content) {
+        if (generation != generation_) return;
+        if (items_[index].take) {
+            try {
+                items_[index].take(content);
+            } catch (...) {
+                // A file that does not read leaves its table empty; the game goes on without it.
+                rt::traceFailure("StartupResourcesLoader " + fileName(items_[index].address));
+            }
+        }
+        pro_->subPro = 1;
+        loadAt(index + 1);
+    };
+    auto progress = [this, generation, index, share](const loader::LoaderInfoPtr& info) {
+        if (generation != generation_ || !info || info->bytesTotal <= 0) return;
+        double f = std::clamp(info->bytesLoaded / info->bytesTotal, 0.0, 1.0);
+        pro_->subPro = f;
+        pro_->totalPro = from_ + share * (double(index) + f);
+    };
+    LoaderManagerII::instance().load(item.address, item.type, PRIORITY, LoaderManagerII::completeCall(complete),
+                                     LoaderManagerII::progressCall(progress));
+}
+
+void StartupResourcesLoader::notify(const char* type) {
+    dispatchEvent(std::make_shared<rt::Event>(type));
+    NotificationManager::instance()->send(type);
+}
+
+void StartupResourcesLoader::resetForTests() {
+    ++generation_;
+    pro_ = std::make_shared<StartupProgress>();
+    account_.reset();
+    config_.reset();
+    running_ = uiOnly_ = uiDone_ = setUpDone_ = false;
+    step_ = 0;
+    templates_ = 0;
+    templateCount_ = 0;
+    items_.clear();
+}
+
+VORNA_DEFINE_CLASS(StartupProgress, "zeltu.lunch.StartupProgress") {
+    cls.variable("totalPro", &StartupProgress::totalPro)
+        .variable("subPro", &StartupProgress::subPro)
+        .variable("subProName", &StartupProgress::subProName);
+}
+VORNA_DEFINE_CLASS(StartupResourcesLoader, "zeltu.lunch.StartupResourcesLoader") {
+    cls.staticAccessor("instance", [] { return rt::Value(rt::ObjectPtr(StartupResourcesLoader::instance())); })
+        .methodWithArgs("start", &StartupResourcesLoader::startValue)
+        .accessor("proObj", &StartupResourcesLoader::proObj)
+        .method("templateProgress", &StartupResourcesLoader::templateProgress)
+        .accessor("step", &StartupResourcesLoader::step)
+        .accessor("templateCount", &StartupResourcesLoader::templateCount);
+}
+
+} // namespace zeltu

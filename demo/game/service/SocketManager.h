@@ -1,0 +1,57 @@
+#pragma once
+// The game connection: a line-based session with the game server named in the
+// configuration. It says hello with the account's user number and key, then pings.
+//
+//   -> HELLO <userId> <key>     <- WELCOME <nick> <server>  |  DENIED
+//   -> PING <n>                 <- PONG <n>
+#include "runtime/events/event_dispatcher.h"
+#include "runtime/loop/timer.h"
+#include "runtime/net/socket.h"
+
+#include <memory>
+#include <string>
+
+namespace zeltu {
+
+class SocketManager : public rt::EventDispatcher {
+    VORNA_OBJECT(SocketManager, rt::EventDispatcher)
+public:
+    enum class State { Idle, Connecting, Connected, Failed };
+    static constexpr double PING_MS = 5000;
+    static constexpr size_t MAX_LINE = 1024;
+    static constexpr const char* CONNECTED_TEXT = "connected";
+
+    static std::shared_ptr<SocketManager> instance();
+
+    // The connection itself; others watch its "connect" and "ioError".
+    rt::SocketPtr socket() const { return socket_; }
+    // Connects to the server with the account's values; a missing address or port fails
+    // at once (from the loop), as a refused connection would.
+    void connectTo(const std::string& host, int port, const std::string& userId, const std::string& key);
+    void close();
+
+    State state() const { return state_; }
+    // "connected" once the server has welcomed us, else what went wrong; empty before.
+    const std::string& statusText() const { return status_; }
+    const std::string& serverName() const { return serverName_; }
+    int pongs() const { return pongs_; }
+    double lastRoundTripMs() const { return roundTripMs_; }
+
+private:
+    void onConnect();
+    void onData();
+    void onLine(const std::string& line);
+    void fail(const std::string& why);
+    void setStatus(State state, std::string text);
+    void ping();
+
+    rt::SocketPtr socket_ = std::make_shared<rt::Socket>();
+    rt::ListenerGroup listeners_;
+    std::shared_ptr<rt::Timer> pinger_;
+    State state_ = State::Idle;
+    std::string status_, serverName_, pending_, userId_, key_;
+    int pingSeq_ = 0, pongs_ = 0;
+    double pingSentAt_ = 0, roundTripMs_ = 0;
+};
+
+} // namespace zeltu

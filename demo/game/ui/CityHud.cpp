@@ -1,0 +1,81 @@
+#include "demo/game/ui/CityHud.h"
+
+#include "contracts/host_game.h"
+#include "demo/game/lunch/StartupResourcesLoader.h"
+#include "demo/game/scene/SceneManager.h"
+#include "demo/game/service/SocketManager.h"
+#include "demo/game/ui/CityBars.h"
+#include "instance/LayerManager.h"
+#include "runtime/util/trace.h"
+#include "toplevel/StageReferance.h"
+
+#include <memory>
+
+namespace zeltu::hud {
+namespace {
+
+bool builtOnce = false;
+
+template <typename Bar> std::shared_ptr<Bar> place(double x, double y) {
+    auto bar = std::make_shared<Bar>();
+    bar->setX(x);
+    bar->setY(y);
+    instance::LayerManager::Instance().addToLayer(bar, instance::LayerManager::GAME_UI_LAYER);
+    Bar::install(bar);
+    return bar;
+}
+
+std::string statusLine() {
+    auto sockets = SocketManager::instance();
+    std::string text = sockets->statusText();
+    if (sockets->state() == SocketManager::State::Connected && !sockets->serverName().empty())
+        text += " · " + sockets->serverName();
+    if (sockets->state() == SocketManager::State::Connecting) text = "bağlanıyor…";
+    return text;
+}
+
+} // namespace
+
+bool built() {
+    return builtOnce;
+}
+
+bool build() {
+    if (builtOnce) return true;
+    auto& layers = instance::LayerManager::Instance();
+    if (!layers.isSetUp()) {
+        rt::Stage* stage = toplevel::StageReferance::stage();
+        if (!stage) return false;
+        layers.setup(*stage);
+    }
+    builtOnce = true;
+    auto holder = std::make_shared<rt::Sprite>();
+    holder->setName("sceneHolder");
+    layers.addToLayer(holder, instance::LayerManager::GAME_BASE_LAYER);
+    auto scenes = SceneManager::instance();
+    scenes->setup(holder);
+
+    place<QueueBar>(6, 6);
+    auto map = place<SmallMapBar>(824, 6);
+    place<TaskTraceBar>(794, 188);
+    auto chat = place<ChatBar>(6, 398);
+    place<MainToolBar>(404, 540);
+
+    if (auto account = StartupResourcesLoader::instance()->account()) {
+        std::string nick = account->get("nickName").toString();
+        if (nick.empty() || nick == "undefined") nick = account->get("user").toString();
+        if (!nick.empty() && nick != "undefined") chat->setSpeaker(nick);
+    }
+    std::weak_ptr<SmallMapBar> weakMap = map;
+    scenes->addEventListener(rt::Event::CHANGE, [weakMap](rt::Event&) {
+        if (auto m = weakMap.lock()) m->setSceneName(SceneManager::titleOf(SceneManager::instance()->currentType()));
+    });
+    SocketManager::instance()->addEventListener(rt::Event::CHANGE, [weakMap](rt::Event&) {
+        if (auto m = weakMap.lock()) m->setStatus(statusLine());
+    });
+    map->setStatus(statusLine());
+    scenes->switchTo(contracts::host::scene::SPACE);
+    return true;
+}
+
+} // namespace zeltu::hud

@@ -1,0 +1,30 @@
+#pragma once
+// Builds the bars' pieces by style name from the interface package.
+#include "instance/ComponentFactory.h"
+#include "runtime/display/container.h"
+#include "runtime/util/trace.h"
+
+#include <memory>
+#include <string>
+
+namespace zeltu::pieces {
+
+// The display the style makes, placed at (x, y) in `parent`; none (and a trace) when the
+// package has no such style, so a bar with a piece missing still stands.
+template <typename T = rt::DisplayObject>
+std::shared_ptr<T> make(const std::string& style, rt::DisplayObjectContainer& parent, double x, double y) {
+    std::shared_ptr<T> piece;
+    try {
+        piece = instance::ComponentFactory::Instance().creat(style).as<T>();
+    } catch (...) {
+        rt::traceFailure("interface piece " + style);
+    }
+    if (!piece) return nullptr;
+    piece->setX(x);
+    piece->setY(y);
+    piece->setName(style);
+    parent.addChild(piece);
+    return piece;
+}
+
+} // namespace zeltu::pieces

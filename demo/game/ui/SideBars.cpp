@@ -1,0 +1,160 @@
+// The small map, the task tracker and the build queue.
+#include "demo/game/ui/CityBars.h"
+#include "demo/game/ui/Pieces.h"
+#include "instance/LayerManager.h"
+#include "loading/assets/ArtKit.h"
+#include "runtime/display/input_events.h"
+#include "ui/controls/Frame.h"
+
+#include <cmath>
+
+namespace zeltu {
+namespace {
+
+template <typename T> std::shared_ptr<T>& slotOf() {
+    static auto* one = new std::shared_ptr<T>();
+    return *one;
+}
+
+} // namespace
+
+// -- small map ----------------------------------------------------------------
+
+std::shared_ptr<SmallMapBar> SmallMapBar::instance() {
+    return slotOf<SmallMapBar>();
+}
+void SmallMapBar::install(std::shared_ptr<SmallMapBar> bar) {
+    slotOf<SmallMapBar>() = std::move(bar);
+}
+
+SmallMapBar::SmallMapBar() {
+    setName("smallMapBar");
+    pieces::make("smallMap.Back", *this, 0, 0);
+    sceneName_ = pieces::make<rt::TextField>("smallMap.SceneName", *this, 10, 6);
+    pieces::make("smallMap.Map", *this, 10, 30);
+    status_ = pieces::make<rt::TextField>("smallMap.Status", *this, 6, 138);
+    if (status_) {
+        status_->setMultiline(true);
+        status_->setWordWrap(true);
+    }
+}
+
+void SmallMapBar::setSceneName(const std::string& name) {
+    if (sceneName_) sceneName_->setText(name);
+}
+
+void SmallMapBar::setStatus(const std::string& status) {
+    if (status_) status_->setText(status);
+}
+
+std::string SmallMapBar::status() const {
+    return status_ ? status_->text() : std::string();
+}
+
+// -- task tracker -------------------------------------------------------------
+
+std::shared_ptr<TaskTraceBar> TaskTraceBar::instance() {
+    return slotOf<TaskTraceBar>();
+}
+void TaskTraceBar::install(std::shared_ptr<TaskTraceBar> bar) {
+    slotOf<TaskTraceBar>() = std::move(bar);
+}
+
+TaskTraceBar::TaskTraceBar() {
+    setName("taskTraceBar");
+    view_ = std::make_shared<rt::Sprite>();
+    view_->setName("taskTraceView");
+    addChild(view_);
+    pieces::make("taskTrace.Back", *view_, 0, 0);
+    pieces::make("taskTrace.Title", *view_, 12, 8);
+    hideBtn_ = pieces::make<ui::BaseButton>("taskTrace.HideBtn", *view_, 168, 8);
+    list_ = pieces::make("taskTrace.List", *view_, 12, 36);
+    if (auto list = std::dynamic_pointer_cast<rt::TextField>(list_)) {
+        list->setMultiline(true);
+        list->setText("• Kışlayı 2. seviyeye yükselt\n• Dış bölgede 3 kurt avla\n• Seferde ilk aşamayı geç");
+    }
+    taskBtn_ = pieces::make<ui::BaseButton>("taskTrace.TaskBtn", *view_, 40, 112);
+    if (hideBtn_)
+        hideBtn_->addEventListener(rt::MouseEvent::CLICK, [this](rt::Event&) {
+            folded_ = !folded_;
+            if (list_) list_->setVisible(!folded_);
+            if (taskBtn_) taskBtn_->setVisible(!folded_);
+        });
+    if (taskBtn_) taskBtn_->addEventListener(rt::MouseEvent::CLICK, [this](rt::Event&) { openTaskBook(); });
+}
+
+void TaskTraceBar::openTaskBook() {
+    auto& layers = instance::LayerManager::Instance();
+    if (!layers.isSetUp()) return;
+    std::shared_ptr<ui::Frame> book;
+    try {
+        book = instance::ComponentFactory::Instance().creat("taskTrace.Window").as<ui::Frame>();
+    } catch (...) {
+        rt::traceFailure("task book");
+    }
+    if (!book) return;
+    auto text = loading::art::goldText("taskBookText", 360, 13, rt::TextAlign::Left);
+    text->setMultiline(true);
+    text->setHeight(160);
+    text->setText("Kışlayı 2. seviyeye yükselt: 0/1\nDış bölgede 3 kurt avla: 1/3\nSeferde ilk aşamayı geç: 0/1");
+    book->addToContent(text);
+    layers.addToLayer(book, instance::LayerManager::GAME_DYNAMIC_LAYER, true, true,
+                      instance::LayerManager::ALPHA_BLOCKGOUND);
+}
+
+// -- build queue --------------------------------------------------------------
+
+std::shared_ptr<QueueBar> QueueBar::instance() {
+    return slotOf<QueueBar>();
+}
+void QueueBar::install(std::shared_ptr<QueueBar> bar) {
+    slotOf<QueueBar>() = std::move(bar);
+}
+
+QueueBar::QueueBar() {
+    setName("queueBar");
+    pieces::make("queueBar.Back", *this, 0, 0);
+    works_ = {{"Kışla", 0.42, 0.004, nullptr, nullptr}, {"Demirci", 0.15, 0.0025, nullptr, nullptr}};
+    double y = 8;
+    for (auto& w : works_) {
+        w.line = pieces::make<rt::TextField>("queueBar.Line", *this, 12, y);
+        w.bar = std::make_shared<rt::Sprite>();
+        w.bar->setName("queueProgress");
+        w.bar->setX(12);
+        w.bar->setY(y + 20);
+        addChild(w.bar);
+        y += 30;
+    }
+    tick();
+    timer_ = std::make_shared<rt::Timer>(1000);
+    timer_->addEventListener(rt::TimerEvent::TIMER, [this](rt::Event&) { tick(); });
+    timer_->start();
+}
+
+QueueBar::~QueueBar() {
+    if (timer_) timer_->stop();
+}
+
+void QueueBar::tick() {
+    for (auto& w : works_) {
+        w.done = std::fmod(w.done + w.perTick, 1.0);
+        if (w.line) w.line->setText("İnşaat: " + w.name + " %" + std::to_string(int(w.done * 100)));
+        loading::art::goldBar(w.bar->graphics(), 226, 8, w.done);
+    }
+}
+
+VORNA_DEFINE_CLASS(SmallMapBar, "mainBar.SmallMapBar") {
+    cls.staticAccessor("instance", [] { return rt::Value(rt::ObjectPtr(SmallMapBar::instance())); })
+        .accessor("status", &SmallMapBar::status);
+}
+VORNA_DEFINE_CLASS(TaskTraceBar, "ui.tasktracebar.TaskTraceBar") {
+    cls.staticAccessor("instance", [] { return rt::Value(rt::ObjectPtr(TaskTraceBar::instance())); })
+        .accessor("taskTraceView", &TaskTraceBar::taskTraceView)
+        .accessor("taskBtn", &TaskTraceBar::taskBtn)
+        .method("openTaskBook", &TaskTraceBar::openTaskBook);
+}
+VORNA_DEFINE_CLASS(QueueBar, "ui.queuebar.QueueBar") {
+    cls.staticAccessor("instance", [] { return rt::Value(rt::ObjectPtr(QueueBar::instance())); });
+}
+
+} // namespace zeltu
