@@ -75,6 +75,8 @@ void Loading::init() {
     tip_->setMouseEnabled(false);
     tip_->setSelectable(false);
     tip_->setWidth(1000);
+    // Long refusals wrap inside the width instead of running off both sides of the stage.
+    tip_->setWordWrap(true);
 
     auto start = readStartParameters(*parameters_, rt::systemRandom());
     account_ = start.account;
