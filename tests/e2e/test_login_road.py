@@ -5,64 +5,28 @@ import json
 import os
 import shutil
 import signal
-import struct
 import subprocess
+import sys
 import tempfile
 import unittest
 import urllib.request
-import zlib
 
 from cryptography.hazmat.primitives import serialization
 from cryptography.hazmat.primitives.asymmetric import padding
 
-BINARY_DIR = os.environ.get("VORNA_BINARY_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
-SOURCE_DIR = os.environ.get("VORNA_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
-CLIENT = os.path.join(BINARY_DIR, "app/bin/vorna")
-SITE = os.path.join(SOURCE_DIR, "demo/site/run")
-SITE_FILES = os.path.join(BINARY_DIR, "demo/site-files")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_shell  # noqa: E402
+from png_pixels import pixel, read_png  # noqa: E402
+
+CLIENT = test_shell.CLIENT
+SITE = test_shell.SITE
+SITE_FILES = os.path.join(test_shell.BINARY_DIR, "demo/site-files")
 
 TIP_GOLD = (0xFF, 0xE1, 0x86)
 
 
-def read_png(path):
-    """(width, height, rows of (r, g, b)) of an 8-bit, non-interlaced RGB or RGBA file."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        chunk = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", chunk)
-        elif kind == b"IDAT":
-            idat += chunk
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    assert depth == 8 and colour in (2, 6) and not interlace, header
-    bpp = 3 if colour == 2 else 4
-    raw, stride, rows, prev = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
-        prev = line
-    return width, height, rows
-
-
-def golden(pixel):
-    r, g, b = pixel
+def golden(px):
+    r, g, b = px
     return r > 180 and g > 130 and b < 150 and r > b + 60
 
 
@@ -123,7 +87,8 @@ class LoginRoad(unittest.TestCase):
         return site
 
     def shot(self, name="final.png"):
-        return read_png(os.path.join(self.shots, name))[2]
+        image = read_png(os.path.join(self.shots, name))
+        return [[pixel(image, x, y) for x in range(image[0])] for y in range(image[1])]
 
     def test_requests_in_order_queue_repeats_then_version_tables(self):
         # Two queue answers (place 150, then 90) before success; two NODEs for the site
@@ -174,13 +139,17 @@ class LoginRoad(unittest.TestCase):
         self.assertLess(cells[0], min(cells[1], cells[2]), cells)
 
     def test_refusal_message_stays_on_screen_for_the_site_code(self):
-        self.run_client({"settings": {"refuse": {"*": "User IS Forbid"}}}, seconds=4.5)
+        # The longest message: it wraps inside the stage instead of running off its sides.
+        self.run_client({"settings": {"refuse": {"*": "Check Code Failed 2"}}}, seconds=4.5)
         rows = self.shot()
         lit = [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row) if p == TIP_GOLD]
         self.assertGreater(len(lit), 200, "the tip text in its colour")
-        xs = [x for x, _ in lit]
-        # Centred: as much text left of the middle as right of it.
+        xs, ys = [x for x, _ in lit], [y for _, y in lit]
+        self.assertTrue(min(xs) > 5 and max(xs) < 995, (min(xs), max(xs)))
+        self.assertGreater(max(ys) - min(ys), 25, "two lines")
+        # Centred: as much text left of the middle as right of it, above as below.
         self.assertLess(abs((min(xs) + max(xs)) / 2 - 500), 12, (min(xs), max(xs)))
+        self.assertLess(abs((min(ys) + max(ys)) / 2 - 300), 12, (min(ys), max(ys)))
         self.assertFalse([line for line in self.log if "UNCAUGHT" in line], self.log)
 
     def test_load_errors_reach_the_shell_log_and_the_error_report(self):
