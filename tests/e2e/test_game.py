@@ -3,15 +3,15 @@ screens, the core module and interface package, the host's start-up and the city
 import json
 import os
 import shutil
-import struct
+import socket
 import subprocess
 import sys
 import tempfile
 import unittest
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import png_pixels  # noqa: E402
 import test_shell  # noqa: E402
 
 CLIENT = test_shell.CLIENT
@@ -36,47 +36,6 @@ class Site(test_shell.Site):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
-def read_png(path):
-    """(width, height, rows of (r, g, b, a)) of an 8-bit RGBA or RGB PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    at, idat = 8, b""
-    while at < len(data):
-        n, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 6)
-            bpp = 4 if colour == 6 else 3
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + n
-    raw = zlib.decompress(idat)
-    stride = w * bpp
-    rows, prev, pos = [], bytearray(stride), 0
-    for _ in range(h):
-        f, line = raw[pos], bytearray(raw[pos + 1:pos + 1 + stride])
-        pos += 1 + stride
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(w)])
-        prev = line
-    return w, h, rows
-
-
 def run_client(site, storage, *extra, seconds=6, env_extra=None, headless=True):
     shots = os.path.join(storage, "shots")
     env = dict(os.environ, VORNA_DEBUGGER="1", **(env_extra or {}))
@@ -99,9 +58,9 @@ class CityChecks:
     """Pixels that only the city with its bars has, on a 1000 x 600 stage."""
 
     def assertCity(self, png):
-        w, h, rows = read_png(png)
-        self.assertEqual((w, h), (1000, 600))
-        at = lambda x, y: rows[y][x]
+        image = png_pixels.read_png(png)
+        self.assertEqual(image[:2], (1000, 600))
+        at = lambda x, y: png_pixels.pixel(image, x, y)
         # The small map's parchment in the top right corner.
         r, g, b = at(850, 50)
         self.assertTrue(r > 170 and g > 140 and b > 80 and r > b, ("small map", at(850, 50)))
@@ -166,7 +125,7 @@ class GameRoad(unittest.TestCase, CityChecks):
 
     def test_a_missing_game_server_still_gives_the_city(self):
         # The login names a port nobody listens on.
-        probe = __import__("socket").socket()
+        probe = socket.socket()
         probe.bind(("127.0.0.1", 0))
         port = probe.getsockname()[1]
         probe.close()

@@ -161,30 +161,19 @@ void StartupResourcesLoader::loadList(std::vector<Item> items, double from, doub
     running_ = true;
     ++generation_;
     items_ = std::move(items);
+    fractions_.assign(items_.size(), 0);
+    remaining_ = items_.size();
     from_ = from;
     to_ = to;
     listDone_ = std::move(done);
-    loadAt(0);
+    pro_->totalPro = std::max(pro_->totalPro, from);
+    if (items_.empty()) return endList();
+    for (size_t i = 0; i < items_.size(); ++i)
+        loadItem(i);
 }
 
-void StartupResourcesLoader::loadAt(size_t index) {
-    const double share = items_.empty() ? 0 : (to_ - from_) / double(items_.size());
-    if (index >= items_.size()) {
-        pro_->totalPro = to_;
-        running_ = false;
-        auto done = std::move(listDone_);
-        // Later, so a list that needed no load still reports from the loop.
-        const uint64_t generation = generation_;
-        rt::EventLoop::instance().post([this, generation, done] {
-            if (generation == generation_ && done) done();
-        });
-        return;
-    }
+void StartupResourcesLoader::loadItem(size_t index) {
     const uint64_t generation = generation_;
-    const Item& item = items_[index];
-    pro_->totalPro = from_ + share * double(index);
-    pro_->subPro = 0;
-    pro_->subProName = fileName(item.address);
     auto complete = [this, generation, index](const loader::LoaderInfoPtr&, const rt::Value& content) {
         if (generation != generation_) return;
         if (items_[index].take) {
@@ -195,17 +184,37 @@ void StartupResourcesLoader::loadAt(size_t index) {
                 rt::traceFailure("StartupResourcesLoader " + fileName(items_[index].address));
             }
         }
-        pro_->subPro = 1;
-        loadAt(index + 1);
+        itemProgress(index, 1);
+        if (--remaining_ == 0) endList();
     };
-    auto progress = [this, generation, index, share](const loader::LoaderInfoPtr& info) {
+    auto progress = [this, generation, index](const loader::LoaderInfoPtr& info) {
         if (generation != generation_ || !info || info->bytesTotal <= 0) return;
-        double f = std::clamp(info->bytesLoaded / info->bytesTotal, 0.0, 1.0);
-        pro_->subPro = f;
-        pro_->totalPro = from_ + share * (double(index) + f);
+        itemProgress(index, std::clamp(info->bytesLoaded / info->bytesTotal, 0.0, 1.0));
     };
-    LoaderManagerII::instance().load(item.address, item.type, PRIORITY, LoaderManagerII::completeCall(complete),
-                                     LoaderManagerII::progressCall(progress));
+    LoaderManagerII::instance().load(items_[index].address, items_[index].type, PRIORITY,
+                                     LoaderManagerII::completeCall(complete), LoaderManagerII::progressCall(progress));
+}
+
+void StartupResourcesLoader::itemProgress(size_t index, double fraction) {
+    fractions_[index] = std::max(fractions_[index], fraction);
+    double sum = 0;
+    for (double f : fractions_)
+        sum += f;
+    // Never backwards, whatever order the answers come in.
+    pro_->totalPro = std::max(pro_->totalPro, from_ + (to_ - from_) * sum / double(fractions_.size()));
+    pro_->subPro = fraction;
+    pro_->subProName = fileName(items_[index].address);
+}
+
+void StartupResourcesLoader::endList() {
+    pro_->totalPro = std::max(pro_->totalPro, to_);
+    running_ = false;
+    auto done = std::move(listDone_);
+    // Later, so a list that needed no load still reports from the loop.
+    const uint64_t generation = generation_;
+    rt::EventLoop::instance().post([this, generation, done] {
+        if (generation == generation_ && done) done();
+    });
 }
 
 void StartupResourcesLoader::notify(const char* type) {

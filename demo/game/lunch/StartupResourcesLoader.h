@@ -62,9 +62,11 @@ private:
     void runUi();
     void runCore();
     void runTemplates();
-    // Loads the items one after another, moving totalPro from `from` to `to`.
+    // Loads the items side by side, moving totalPro from `from` to `to` as their bytes arrive.
     void loadList(std::vector<Item> items, double from, double to, std::function<void()> done);
-    void loadAt(size_t index);
+    void loadItem(size_t index);
+    void itemProgress(size_t index, double fraction);
+    void endList();
     void finish();
     void notify(const char* type);
 
@@ -80,6 +82,8 @@ private:
     int templateCount_ = 0;
     // The list in flight.
     std::vector<Item> items_;
+    std::vector<double> fractions_;
+    size_t remaining_ = 0;
     double from_ = 0, to_ = 0;
     std::function<void()> listDone_;
     uint64_t generation_ = 0;

@@ -14,7 +14,6 @@ namespace zeltu {
 namespace {
 
 namespace host = contracts::host;
-constexpr int SCENE_W = 1000, SCENE_H = 600;
 
 } // namespace
 
@@ -22,25 +21,26 @@ constexpr int SCENE_W = 1000, SCENE_H = 600;
 class GameScene : public rt::Sprite {
     VORNA_OBJECT(GameScene, rt::Sprite)
 public:
-    explicit GameScene(const std::string& type) {
+    GameScene(const std::string& type, int w, int h) {
         setName(type);
-        auto data = std::make_shared<rt::BitmapData>(SCENE_W, SCENE_H, false, 0xFF0E0805);
+        auto data = std::make_shared<rt::BitmapData>(w, h, false, 0xFF0E0805);
         cairo_t* cr = cairo_create(data->surface());
-        pictures::drawScene(cr, type, SCENE_W, SCENE_H);
+        pictures::drawScene(cr, type, w, h);
         cairo_destroy(cr);
         data->markDirty();
         auto picture = std::make_shared<rt::Bitmap>(data);
         picture->setName("picture");
         addChild(picture);
 
+        const double left = w / 2.0 - 120;
         auto plate = std::make_shared<rt::Shape>();
         plate->setName("titlePlate");
-        loading::art::plate(plate->graphics(), 380, 14, 240, 36, 14);
-        loading::art::diamond(plate->graphics(), 380, 32, 7, 7);
-        loading::art::diamond(plate->graphics(), 620, 32, 7, 7);
+        loading::art::plate(plate->graphics(), left, 14, 240, 36, 14);
+        loading::art::diamond(plate->graphics(), left, 32, 7, 7);
+        loading::art::diamond(plate->graphics(), left + 240, 32, 7, 7);
         addChild(plate);
         auto title = loading::art::goldText("title", 240, 17);
-        title->setX(380);
+        title->setX(left);
         title->setY(19);
         title->setText(SceneManager::titleOf(type));
         addChild(title);
@@ -82,7 +82,7 @@ void SceneManager::setup(const std::shared_ptr<rt::DisplayObjectContainer>& hold
 std::shared_ptr<rt::Sprite> SceneManager::build(const std::string& type) {
     auto& scene = scenes_[type];
     if (!scene) {
-        scene = std::make_shared<GameScene>(type);
+        scene = std::make_shared<GameScene>(type, width_, height_);
         parts::decorate(type, *scene);
     }
     return scene;
@@ -105,6 +105,18 @@ void SceneManager::switchTo(const std::string& type) {
         NotificationManager::instance()->send(host::notify::ENTER_BATTLE_SCENE);
         NotificationManager::instance()->send(host::notify::BATTLE_UI_LOADED);
     }
+}
+
+void SceneManager::resize(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+    width_ = width;
+    height_ = height;
+    scenes_.clear();
+    auto holder = holder_.lock();
+    if (!holder || !current_) return;
+    holder->removeChild(current_);
+    current_ = build(currentType_);
+    holder->addChildAt(current_, 0);
 }
 
 VORNA_DEFINE_CLASS(GameScene, "zeltu.scene.GameScene") {}

@@ -19,6 +19,8 @@ public:
     void setup(const std::shared_ptr<rt::DisplayObjectContainer>& holder);
     // Shows the scene of the type; a type it has no scene for is ignored.
     void switchTo(const std::string& type);
+    // Scenes are painted at the stage's size; a new size paints the current one again.
+    void resize(int width, int height);
 
     const std::string& currentType() const { return currentType_; }
     rt::DisplayObjectPtr currentScene() const { return current_; }
@@ -34,6 +36,7 @@ private:
     std::shared_ptr<rt::Sprite> current_;
     std::string currentType_;
     rt::ListenerHandle switchListener_;
+    int width_ = 1000, height_ = 600;
 };
 
 } // namespace zeltu

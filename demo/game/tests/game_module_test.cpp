@@ -16,6 +16,7 @@
 #include "runtime/util/zlib.h"
 #include "toplevel/StageReferance.h"
 #include "ui/controls/BaseButton.h"
+#include "ui/controls/Frame.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,18 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
     ASSERT_TRUE(map);
     EXPECT_GT(map->width(), 100) << "the small map has no picture";
 
+    // The task book opens as a framework window on the dynamic layer.
+    auto dynamic = instance::LayerManager::Instance().getLayerByType(instance::LayerManager::GAME_DYNAMIC_LAYER);
+    auto frames = [&] {
+        int n = 0;
+        for (int i = 0; i < dynamic->numChildren(); ++i)
+            n += bool(std::dynamic_pointer_cast<ui::Frame>(dynamic->getChildAt(i)));
+        return n;
+    };
+    EXPECT_EQ(frames(), 0);
+    instanceOf(host::TASK_TRACE_BAR).object()->call("openTaskBook");
+    EXPECT_EQ(frames(), 1);
+
     rt::Value scenes = instanceOf(host::SCENE_MANAGER);
     EXPECT_EQ(scenes.get("currentType").toString(), host::scene::SPACE);
 
@@ -235,6 +248,15 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
         EXPECT_EQ(scenes.get("currentType").toString(), type) << style;
         EXPECT_EQ(scenes.get("currentScene").as<rt::DisplayObject>()->name(), type);
     }
+
+    // A wider logical stage (a phone in landscape): the scene is painted to its width and
+    // the bars keep to their corners.
+    toplevel::StageReferance::setStageWidth(1400);
+    toplevel::StageReferance::commit();
+    EXPECT_EQ(toolBar->x(), 1400 - 596);
+    EXPECT_EQ(scenes.get("currentScene").as<rt::DisplayObject>()->width(), 1400);
+    toplevel::StageReferance::setStageWidth(1000);
+    toplevel::StageReferance::commit();
 
     // The chat masks what the word filter forbids and keeps the rest.
     std::string shown = chat.object()->call("sendText", {rt::Value("sen çok kötü birisin")}).toString();

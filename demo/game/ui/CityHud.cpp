@@ -22,11 +22,26 @@ namespace zeltu::hud {
 namespace {
 
 bool builtOnce = false;
+rt::ListenerHandle resizeListener;
 
-template <typename Bar> std::shared_ptr<Bar> place(double x, double y) {
+// Corners and edges of the logical stage, which is wider than 1000 on wide screens.
+void layout() {
+    const int W = toplevel::StageReferance::gameStageWidth(), H = toplevel::StageReferance::gameStageHeight();
+    SceneManager::instance()->resize(W, H);
+    auto at = [](const auto& bar, double x, double y) {
+        if (!bar) return;
+        bar->setX(x);
+        bar->setY(y);
+    };
+    at(QueueBar::instance(), 6, 6);
+    at(SmallMapBar::instance(), W - 176, 6);
+    at(TaskTraceBar::instance(), W - 206, 188);
+    at(ChatBar::instance(), 6, H - 202);
+    at(MainToolBar::instance(), W - 596, H - 60);
+}
+
+template <typename Bar> std::shared_ptr<Bar> place() {
     auto bar = std::make_shared<Bar>();
-    bar->setX(x);
-    bar->setY(y);
     instance::LayerManager::Instance().addToLayer(bar, instance::LayerManager::GAME_UI_LAYER);
     Bar::install(bar);
     return bar;
@@ -79,11 +94,13 @@ bool build() {
     auto scenes = SceneManager::instance();
     scenes->setup(holder);
 
-    place<QueueBar>(6, 6);
-    auto map = place<SmallMapBar>(824, 6);
-    place<TaskTraceBar>(794, 188);
-    auto chat = place<ChatBar>(6, 398);
-    place<MainToolBar>(404, 540);
+    place<QueueBar>();
+    auto map = place<SmallMapBar>();
+    place<TaskTraceBar>();
+    auto chat = place<ChatBar>();
+    place<MainToolBar>();
+    layout();
+    resizeListener = toplevel::StageReferance::addEventListener(rt::Event::RESIZE, [](rt::Event&) { layout(); });
 
     if (auto account = StartupResourcesLoader::instance()->account()) {
         std::string nick = account->get("nickName").toString();
