@@ -3,51 +3,13 @@ performance module's panel and the city HUD's buttons where their rules put them
 the same city on a desktop without either."""
 import os
 import shutil
-import struct
 import sys
 import tempfile
 import unittest
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png_pixels  # noqa: E402
 import test_game  # noqa: E402
-
-
-def read_top_rows(path, rows_wanted):
-    """(width, rows) of the first rows of an 8-bit RGB or RGBA PNG, rows of (r, g, b)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    at, idat = 8, b""
-    while at < len(data):
-        n, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
-            bpp = 4 if colour == 6 else 3
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + n
-    raw = zlib.decompressobj().decompress(idat, (w * bpp + 1) * rows_wanted)
-    stride, rows, prev, pos = w * bpp, [], bytearray(w * bpp), 0
-    for _ in range(min(h, rows_wanted)):
-        f, line = raw[pos], bytearray(raw[pos + 1:pos + 1 + stride])
-        pos += 1 + stride
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
-    return w, [[tuple(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows]
 
 
 def near(px, rgb, tolerance=40):
@@ -70,12 +32,12 @@ class PhoneCity(unittest.TestCase):
             site.stop()
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertNotIn("UNCAUGHT", "\n".join(log))
-        return read_top_rows(final, 130)
+        image = png_pixels.read_png(final, 130)
+        return image[0], lambda x, y: png_pixels.pixel(image, x, y)
 
     def test_hud_and_panel_on_a_phone_and_neither_on_the_desktop(self):
-        width, rows = self.run_city("--platform", "android")
+        width, at = self.run_city("--platform", "android")
         self.assertEqual(width, 1600)
-        at = lambda x, y: rows[y][x]
         # The clean mode button: 36 pixels at 22, 80 on a 720-pixel-high screen, its rim
         # 0xB99755, its dark fill, and the frame symbol's outer square 6 pixels off its centre.
         rim = at(22, 98)  # a one-pixel line on the pixel edge: half of it covers this pixel
@@ -91,9 +53,8 @@ class PhoneCity(unittest.TestCase):
         self.assertTrue(any(r > 220 and g > 190 and b > 120 for r, g, b in title), "panel title")
 
         # The desktop keeps its 1000 x 600 window and the city as the game draws it.
-        width, rows = self.run_city("--platform", "linux")
+        width, at = self.run_city("--platform", "linux")
         self.assertEqual(width, 1000)
-        at = lambda x, y: rows[y][x]
         self.assertLess(max(at(22, 98)), 60, "no HUD button on the desktop")
         self.assertFalse(any(near(at(x, 98), (0xF5, 0xD4, 0x8B)) for x in range(33, 36)), "no HUD on the desktop")
 
