@@ -39,8 +39,32 @@ void DisplayObjectContainer::setStageRecursive(Stage* s) {
         c->setStageRecursive(s);
 }
 
+void DisplayObjectContainer::noteChildChanged(const DisplayObject* child, uint64_t version) {
+    if (!changes_.empty() && changes_.back().child == child) {
+        changes_.back().version = version; // the same child again: one entry
+        return;
+    }
+    if (changes_.size() >= kLoggedChanges) {
+        changes_.clear();
+        changesKnownAfter_ = version - 1;
+    }
+    changes_.push_back({child, version});
+}
+
+void DisplayObjectContainer::forgetChildChanges(const DisplayObject* child) {
+    std::erase_if(changes_, [child](const ChildChange& c) { return c.child == child; });
+}
+
+bool DisplayObjectContainer::changedChildrenSince(uint64_t version, std::vector<const DisplayObject*>& out) const {
+    if (version < changesKnownAfter_) return false;
+    for (const ChildChange& c : changes_)
+        if (c.version > version && std::find(out.begin(), out.end(), c.child) == out.end()) out.push_back(c.child);
+    return true;
+}
+
 void DisplayObjectContainer::attach(const DisplayObjectPtr& child, size_t index) {
     children_.insert(children_.begin() + long(index), child);
+    childListVersion_ = nextRenderVersion();
     child->parent_ = this;
     child->touch();
     child->dispatchEvent(std::make_shared<Event>(Event::ADDED, true));
@@ -61,6 +85,8 @@ DisplayObjectPtr DisplayObjectContainer::detach(size_t index) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return child;
     children_.erase(it);
+    childListVersion_ = nextRenderVersion();
+    forgetChildChanges(child.get());
     touch();
     child->parent_ = nullptr;
     child->setStageRecursive(nullptr);
@@ -131,6 +157,7 @@ void DisplayObjectContainer::setChildIndex(DisplayObjectPtr child, int index) {
     if (from == index) return;
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + index, child);
+    childListVersion_ = nextRenderVersion();
     touch();
 }
 
@@ -139,6 +166,7 @@ void DisplayObjectContainer::swapChildren(DisplayObjectPtr a, DisplayObjectPtr b
     if (ia < 0 || ib < 0)
         throw ArgumentError("The supplied DisplayObject must be a child of the caller.", 2025);
     std::swap(children_[size_t(ia)], children_[size_t(ib)]);
+    childListVersion_ = nextRenderVersion();
     touch();
 }
 

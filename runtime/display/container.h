@@ -2,6 +2,10 @@
 // Display objects that own children, drawn in index order (last on top).
 #include "runtime/display/interactive_object.h"
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 namespace rt {
 
 class DisplayObjectContainer : public InteractiveObject {
@@ -28,6 +32,16 @@ public:
     DisplayObjectPtr getChildByName(std::string_view name) const;
     const std::vector<DisplayObjectPtr>& children() const { return children_; }
 
+    // Children whose picture or place changed after `version` (a render version), for
+    // renderers that redraw only what changed. False when the container no longer knows
+    // that far back: then every child has to be looked at.
+    bool changedChildrenSince(uint64_t version, std::vector<const DisplayObject*>& out) const;
+    // Changes whenever children are added, removed or reordered.
+    uint64_t childListVersion() const { return childListVersion_; }
+    // The renderer's index of where the children lie, kept with the container.
+    struct ChildIndex;
+    std::shared_ptr<ChildIndex>& childIndex() const { return childIndex_; }
+
     bool mouseChildren() const { return mouseChildren_; }
     void setMouseChildren(bool v) { mouseChildren_ = v; }
     bool tabChildren() const { return tabChildren_; }
@@ -37,6 +51,17 @@ protected:
     void setStageRecursive(Stage* s) override;
 
 private:
+    friend class DisplayObject;
+    // A short log of changed children; older entries are dropped, and then the log only
+    // answers for versions after the drop.
+    static constexpr size_t kLoggedChanges = 32;
+    struct ChildChange {
+        const DisplayObject* child;
+        uint64_t version;
+    };
+    void noteChildChanged(const DisplayObject* child, uint64_t version);
+    void forgetChildChanges(const DisplayObject* child);
+
     void attach(const DisplayObjectPtr& child, size_t index);
     DisplayObjectPtr detach(size_t index);
     Value addChildValue(Value c);
@@ -50,6 +75,10 @@ private:
     Value getChildByNameValue(std::string name) const;
 
     std::vector<DisplayObjectPtr> children_;
+    std::vector<ChildChange> changes_;
+    uint64_t changesKnownAfter_ = 0;
+    uint64_t childListVersion_ = 0;
+    mutable std::shared_ptr<ChildIndex> childIndex_;
     bool mouseChildren_ = true;
     bool tabChildren_ = true;
 };

@@ -56,19 +56,27 @@ std::vector<std::weak_ptr<DisplayObject>> DisplayObject::liveObjectsListening(st
     return out;
 }
 
+// Every ancestor's picture changed, and each one notes which of its children led there.
+void DisplayObject::touchAncestors(uint64_t v) {
+    const DisplayObject* child = this;
+    for (DisplayObjectContainer* o = parent_; o; child = o, o = o->parent_) {
+        o->renderVersion_ = o->contentVersion_ = v;
+        o->noteChildChanged(child, v);
+    }
+}
+
 void DisplayObject::touchPlacement() {
     uint64_t v = nextRenderVersion();
     renderVersion_ = v;
-    for (DisplayObject* o = parent_; o; o = o->parent_)
-        o->renderVersion_ = o->contentVersion_ = v;
+    touchAncestors(v);
     touchMaskOwners(v);
 }
 
 void DisplayObject::touch() {
     uint64_t v = nextRenderVersion();
     ownVersion_ = v;
-    for (DisplayObject* o = this; o; o = o->parent_)
-        o->renderVersion_ = o->contentVersion_ = v;
+    renderVersion_ = contentVersion_ = v;
+    touchAncestors(v);
     touchMaskOwners(v);
 }
 
@@ -76,9 +84,10 @@ void DisplayObject::touchMaskOwners(uint64_t v) {
     // A mask's owners draw differently when the mask changes; masks are rare, so look them up lazily.
     if (maskOwners_ <= 0) return;
     for (auto& [serial, obj] : liveObjects())
-        if (obj->mask_.get() == this)
-            for (DisplayObject* o = obj; o; o = o->parent_)
-                o->renderVersion_ = o->contentVersion_ = v;
+        if (obj->mask_.get() == this) {
+            obj->renderVersion_ = obj->contentVersion_ = v;
+            obj->touchAncestors(v);
+        }
 }
 
 void DisplayObject::invalidateContent() {

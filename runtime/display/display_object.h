@@ -159,6 +159,7 @@ private:
     friend class Stage;
 
     void touchMaskOwners(uint64_t v);
+    void touchAncestors(uint64_t v);
     // Reflection helpers.
     Value parentValue() const;
     Value stageValue() const;

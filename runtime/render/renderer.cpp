@@ -5,7 +5,10 @@
 #include "runtime/display/stage.h"
 #include "runtime/render/cairo_handle.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace rt {
 
@@ -18,10 +21,139 @@ struct DisplayObject::RasterCache {
     int left = 0, top = 0; // picture origin relative to the floor of the matrix offset
 };
 
+// Where a big container's children lie in its own space, on a coarse grid, so a frame that
+// redraws a small area visits only the children near it. Kept current from the container's
+// log of changed children; rebuilt when children are added, removed or reordered.
+struct DisplayObjectContainer::ChildIndex {
+    static constexpr int kGrid = 16;
+    struct Place {
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // cell range; empty when not on the grid
+        bool always = false;                  // drawn wherever the clip is (filters, masks)
+    };
+    uint64_t listVersion = 0, contentVersion = 0;
+    RectF extent;
+    std::vector<Place> places; // by child position
+    std::vector<std::vector<int>> cells = std::vector<std::vector<int>>(kGrid * kGrid);
+    std::vector<int> always;
+    std::unordered_map<const DisplayObject*, int> positionOf;
+    std::vector<uint32_t> seen;
+    uint32_t stamp = 0;
+};
+
 namespace render {
 
 namespace {
 Stats statsNow;
+
+using ChildIndex = DisplayObjectContainer::ChildIndex;
+// Below this many children a plain pass over them is as quick.
+constexpr int kIndexedChildren = 64;
+
+int cellOf(double v, double origin, double size) {
+    if (!(size > 0)) return 0;
+    double c = std::floor((v - origin) / size * ChildIndex::kGrid);
+    return int(std::clamp(c, 0.0, double(ChildIndex::kGrid - 1)));
+}
+
+ChildIndex::Place placeOf(const ChildIndex& index, const DisplayObject& child) {
+    ChildIndex::Place p;
+    // Filters pad the picture in device pixels and masks move on their own: no grid for them.
+    if (!child.filters().empty() || child.mask()) {
+        p.always = true;
+        return p;
+    }
+    RectF b = child.matrix().mapRect(child.localBounds(true));
+    if (b.isEmpty()) return p; // draws nothing
+    const RectF& e = index.extent;
+    p.x0 = cellOf(b.x, e.x, e.width), p.x1 = cellOf(b.right(), e.x, e.width);
+    p.y0 = cellOf(b.y, e.y, e.height), p.y1 = cellOf(b.bottom(), e.y, e.height);
+    return p;
+}
+
+void bin(ChildIndex& index, int position, const ChildIndex::Place& p, bool add) {
+    auto apply = [&](std::vector<int>& list) {
+        if (add) list.push_back(position);
+        else std::erase(list, position);
+    };
+    if (p.always) return apply(index.always);
+    for (int y = p.y0; y <= p.y1; ++y)
+        for (int x = p.x0; x <= p.x1; ++x)
+            apply(index.cells[size_t(y * ChildIndex::kGrid + x)]);
+}
+
+void rebuild(ChildIndex& index, const DisplayObjectContainer& box) {
+    const auto& kids = box.children();
+    index.listVersion = box.childListVersion();
+    index.contentVersion = box.contentVersion();
+    index.extent = {};
+    for (auto& c : kids)
+        if (c->filters().empty() && !c->mask()) index.extent = index.extent.united(c->matrix().mapRect(c->localBounds(true)));
+    for (auto& cell : index.cells)
+        cell.clear();
+    index.always.clear();
+    index.places.assign(kids.size(), {});
+    index.positionOf.clear();
+    index.seen.assign(kids.size(), 0);
+    for (size_t i = 0; i < kids.size(); ++i) {
+        index.positionOf[kids[i].get()] = int(i);
+        index.places[i] = placeOf(index, *kids[i]);
+        bin(index, int(i), index.places[i], true);
+    }
+}
+
+// The container's index, current for its children as they are now; null when it has too
+// few children to be worth one.
+ChildIndex* currentIndex(const DisplayObjectContainer& box) {
+    if (box.numChildren() < kIndexedChildren) return nullptr;
+    auto& index = box.childIndex();
+    if (!index) index = std::make_shared<ChildIndex>();
+    if (index->listVersion != box.childListVersion()) {
+        rebuild(*index, box);
+    } else if (index->contentVersion != box.contentVersion()) {
+        std::vector<const DisplayObject*> changed;
+        if (!box.changedChildrenSince(index->contentVersion, changed)) {
+            rebuild(*index, box);
+        } else {
+            for (const DisplayObject* c : changed) {
+                auto at = index->positionOf.find(c);
+                if (at == index->positionOf.end()) continue;
+                bin(*index, at->second, index->places[size_t(at->second)], false);
+                index->places[size_t(at->second)] = placeOf(*index, *c);
+                bin(*index, at->second, index->places[size_t(at->second)], true);
+            }
+            index->contentVersion = box.contentVersion();
+        }
+    }
+    return index.get();
+}
+
+// Positions of the children that may meet `localClip`, in drawing order; false when the
+// clip covers so much of the children's area that a plain pass is quicker.
+bool childrenNear(ChildIndex& index, const RectF& localClip, std::vector<int>& out) {
+    const RectF& e = index.extent;
+    if (localClip.width * localClip.height * 4 > e.width * e.height) return false;
+    if (++index.stamp == 0) {
+        std::fill(index.seen.begin(), index.seen.end(), 0);
+        index.stamp = 1;
+    }
+    auto take = [&](int position) {
+        if (index.seen[size_t(position)] == index.stamp) return;
+        index.seen[size_t(position)] = index.stamp;
+        out.push_back(position);
+    };
+    for (int p : index.always)
+        take(p);
+    if (localClip.intersects(e.inflated(1, 1))) {
+        const int x0 = cellOf(localClip.x, e.x, e.width), x1 = cellOf(localClip.right(), e.x, e.width);
+        const int y0 = cellOf(localClip.y, e.y, e.height), y1 = cellOf(localClip.bottom(), e.y, e.height);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                for (int p : index.cells[size_t(y * ChildIndex::kGrid + x)])
+                    take(p);
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+}
 
 // Pictures larger than this are drawn uncached, clipped to what is visible.
 constexpr double kMaxCachePixels = 4096.0 * 4096.0;
@@ -109,9 +241,26 @@ void drawBody(const DisplayObject& o, const Frame& f, const Affine& m, double al
         setMatrix(f, m);
         o.renderContent(ctx);
     }
-    if (o.isContainer())
-        for (auto& c : static_cast<const DisplayObjectContainer&>(o).children())
-            drawNode(*c, f, m * c->matrix(), alpha, false);
+    if (!o.isContainer()) return;
+    auto& box = static_cast<const DisplayObjectContainer&>(o);
+    if (box.numChildren() >= kIndexedChildren && m.determinant() != 0) {
+        // Only worth it when the clip is small against the container.
+        const RectF localClip = m.inverted().mapRect(f.clip.inflated(2, 2));
+        const RectF all = box.localBounds(true);
+        ChildIndex* index = localClip.width * localClip.height * 4 < all.width * all.height ? currentIndex(box)
+                                                                                             : nullptr;
+        if (index) {
+            std::vector<int> near;
+            if (childrenNear(*index, localClip, near)) {
+                const auto& kids = box.children();
+                for (int p : near)
+                    drawNode(*kids[size_t(p)], f, m * kids[size_t(p)]->matrix(), alpha, false);
+                return;
+            }
+        }
+    }
+    for (auto& c : box.children())
+        drawNode(*c, f, m * c->matrix(), alpha, false);
 }
 
 // Draws the subtree into a new picture through m, then filters it.

@@ -73,11 +73,20 @@ void StageRenderer::walk(const DisplayObject& o, const Affine& m, bool shown) {
         refresh(o, m, shown);
         return;
     }
-    // Only descendants changed.
+    // Only descendants changed: visit the children the container logged as changed since
+    // the last frame, or all of them when its log does not reach back that far.
+    const uint64_t since = r.renderVersion;
     r.renderVersion = o.renderVersion(), r.contentVersion = o.contentVersion();
     r.bounds = now;
     if (!visibleNow) return;
-    for (auto& c : static_cast<const DisplayObjectContainer&>(o).children())
+    auto& box = static_cast<const DisplayObjectContainer&>(o);
+    std::vector<const DisplayObject*> changed;
+    if (box.changedChildrenSince(since, changed)) {
+        for (const DisplayObject* c : changed)
+            walk(*c, m * c->matrix(), visibleNow);
+        return;
+    }
+    for (auto& c : box.children())
         walk(*c, m * c->matrix(), visibleNow);
 }
 

@@ -321,6 +321,83 @@ TEST(RenderStage, RedrawingOnlyTheDamageMatchesAFullRedraw) {
     EXPECT_EQ(hs.renderer().lastDamage()[0].width, 300);
 }
 
+// A container with many overlapping children, changed a little at a time the way frames
+// change it: each partial redraw gives exactly the picture of a full one, including after
+// more changes than the container remembers, reordering, removal and leaving its area.
+TEST(RenderStage, PartialRedrawsOfABigContainerMatchAFullRedraw) {
+    rt::HeadlessStage hs(300, 200, 300, 200);
+    rt::Stage& st = hs.stage();
+    auto field = std::make_shared<rt::Sprite>();
+    std::vector<std::shared_ptr<rt::Shape>> kids;
+    for (int i = 0; i < 150; ++i) {
+        auto b = filledRect(0xFF000000u | (0x3A5F17u * uint32_t(i + 1) & 0xFFFFFFu), 0, 0, 14 + i % 9, 10 + i % 7);
+        b->setX(double(i * 37 % 280));
+        b->setY(double(i * 53 % 185));
+        field->addChild(b);
+        kids.push_back(b);
+    }
+    st.addChild(field);
+    // Under rotation Cairo smooths edges a little differently inside a clip: there, pixels
+    // may differ by a few levels, never by a missed object.
+    int tolerance = 0;
+    auto channelGap = [](uint32_t p, uint32_t q) {
+        int gap = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            gap = std::max(gap, std::abs(int(p >> shift & 255) - int(q >> shift & 255)));
+        return gap;
+    };
+    auto same = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        cairo_surface_t* part = hs.render();
+        cairo_surface_t* whole = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 200);
+        cairo_t* cr = cairo_create(whole);
+        rt::render::renderStage(st, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(whole);
+        auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(part));
+        auto* b = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(whole));
+        int diffs = 0;
+        for (int i = 0; i < 300 * 200; ++i)
+            diffs += channelGap(a[i], b[i]) > tolerance;
+        EXPECT_EQ(diffs, 0);
+        cairo_surface_destroy(whole);
+    };
+    same("first");
+    for (int step = 0; step < 45; ++step) { // more moves than the container keeps in its log
+        auto& k = kids[size_t(step * 7 % 150)];
+        k->setX(k->x() + (step % 2 ? 3 : -2));
+        if (step % 3 == 0) same("moves " + std::to_string(step));
+    }
+    same("after the moves");
+    kids[10]->graphics().clear();
+    kids[10]->graphics().beginFill(0x00FF00);
+    kids[10]->graphics().drawRect(0, 0, 30, 30);
+    same("redrawn child");
+    kids[20]->setFilters({std::make_shared<rt::GlowFilter>(0xFFFF00, 1, 4, 4, 2, 1)});
+    same("filtered child");
+    kids[20]->setX(kids[20]->x() + 4);
+    same("filtered child moved");
+    field->setChildIndex(kids[30], 149);
+    same("brought to the top");
+    field->removeChild(kids[40]);
+    same("removed");
+    field->addChildAt(kids[40], 5);
+    same("added back low");
+    kids[50]->setX(900); // beyond the area the children covered
+    same("moved away");
+    kids[50]->setX(120);
+    same("moved back");
+    kids[60]->setVisible(false);
+    kids[61]->setAlpha(0.4);
+    same("hidden and faded");
+    field->setRotation(8);
+    field->setScaleX(0.9);
+    tolerance = 16;
+    same("container turned");
+    kids[70]->setY(kids[70]->y() + 6);
+    same("child of the turned container");
+}
+
 // Linear gradients under rotated, skewed and shifted boxes, and each spread: every pixel's
 // colour follows its position along the box's x axis, wherever the gradient is placed.
 TEST(RenderGradient, LinearGradientsFollowTheirBoxMatrixExactly) {
