@@ -8,6 +8,7 @@
 #include "game-loader/utils/LoginCredentials.h"
 #include "game-loader/utils/SiteConfig.h"
 #include "loader/Md5Versions.h"
+#include "loader/data/LoaderInfo.h"
 #include "loading/SmallLoading.h"
 #include "instance/LayerManager.h"
 #include "loader/DisplayLoader.h"
@@ -23,6 +24,8 @@
 #include "toplevel/StageReferance.h"
 #include "ui/ComponentSetting.h"
 #include "utils/ClassUtils.h"
+
+#include <algorithm>
 
 namespace gameloader {
 
@@ -72,6 +75,8 @@ void Loading::init() {
     tip_->setMouseEnabled(false);
     tip_->setSelectable(false);
     tip_->setWidth(1000);
+    // Long refusals wrap inside the width instead of running off both sides of the stage.
+    tip_->setWordWrap(true);
 
     auto start = readStartParameters(*parameters_, rt::systemRandom());
     account_ = start.account;
@@ -194,8 +199,8 @@ void Loading::showError(std::string text, int kind, double wait, double place, s
         scheduleReturnHome();
         return;
     }
-    rt::trace("Loading", "login queue: place " + rt::Value(place).toString() + ", wait " +
-                             rt::Value(wait).toString() + ", count " + count);
+    if (!queueView_ && stage()) queueView_ = queue::LoginQueueView::create(*stage());
+    if (queueView_) queueView_->update(wait, place, count);
 }
 
 void Loading::scheduleReturnHome() {
@@ -205,6 +210,10 @@ void Loading::scheduleReturnHome() {
 }
 
 void Loading::onLoginSuccess(const rt::XmlPtr& answer) {
+    if (queueView_) {
+        queueView_->dispose();
+        queueView_.reset();
+    }
     account_->set("userId", rt::Value(answer->attribute("userId")));
     account_->set("serverName", rt::Value(answer->attribute("CurrentServerName")));
     if (config_) {
@@ -229,7 +238,17 @@ void Loading::onLoginSuccess(const rt::XmlPtr& answer) {
             std::static_pointer_cast<Loading>(self)->checkLunch();
         }
         return rt::Value();
+    }), rt::Value::function("versionTablesProgress", [weak = weak_from_this()](rt::Args a) {
+        auto info = a.empty() ? nullptr : a[0].as<loader::LoaderInfo>();
+        if (weak.lock() && info)
+            loading::SmallLoading::Instance()->setProgress(versionTablesPercent(info->bytesLoaded, info->bytesTotal));
+        return rt::Value();
     }));
+}
+
+int Loading::versionTablesPercent(double loaded, double total) {
+    if (!(total > 0) || !(loaded > 0)) return 0;
+    return int(50 * std::min(1.0, loaded / total));
 }
 
 void Loading::raiseLoadError(const std::string& text) {

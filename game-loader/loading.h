@@ -3,6 +3,7 @@
 // framework, loads the site configuration and the select list, then logs in.
 #include "game-loader/NormalLuncher.h"
 #include "game-loader/queue/LoginQueue.h"
+#include "game-loader/queue/LoginQueueView.h"
 #include "runtime/core/xml.h"
 #include "runtime/display/bitmap_data.h"
 #include "runtime/display/sprite.h"
@@ -42,7 +43,10 @@ public:
     void loadLogin();
     // A login result: kind 0 ends with a message and the way home, kind 1 is a queue place.
     void showError(std::string text, int kind, double wait, double place, std::string count);
+    // The small loading screen's share of the version tables' bytes: 0 to 50.
+    static int versionTablesPercent(double loaded, double total);
     std::shared_ptr<queue::LoginQueue> loginQueue() const { return loginQueue_; }
+    std::shared_ptr<queue::LoginQueueView> queueView() const { return queueView_; }
 
     // The version tables are in: the new-player path, or the main launch.
     void checkLunch();
@@ -82,6 +86,7 @@ private:
     rt::HttpLoaderPtr configLoader_;
     rt::HttpLoaderPtr selectListLoader_;
     std::shared_ptr<queue::LoginQueue> loginQueue_;
+    std::shared_ptr<queue::LoginQueueView> queueView_;
     std::shared_ptr<rt::Object> versionTables_;
     rt::HttpLoaderPtr noviceLoader_;
     rt::ListenerGroup listeners_;

@@ -68,6 +68,11 @@ DEFAULT_SETTINGS = {
     ],
     # Gzip every answer under /resource/ for clients that accept it.
     "gzip": False,
+    # False leaves the settings directly below the root, with no `config` element.
+    "config_element": True,
+    # Site codes of the NODEs (None: one NODE for the site code). A code given again
+    # gets a zero RSA modulus, so a client that reads anything but the first NODE fails.
+    "node_sites": None,
 }
 
 LOGIN_SUCCEED = "Login Succeed"
@@ -244,10 +249,7 @@ class Site:
         pub = self.key.public_key().public_numbers()
         srv = s["server"]
         v = lambda tag, value: f"    <{tag} value={quoteattr(value)}/>"
-        lines = [
-            '<?xml version="1.0" encoding="UTF-8"?>',
-            "<site>",
-            "  <config>",
+        inner = [
             v("VERSION", s["version"]),
             v("REQUEST_PATH", base + "/"),
             v("TEMPLATE_PATH", base + "/xml/"),
@@ -257,16 +259,26 @@ class Site:
             v("UPLOAD_PATH", base + "/upload/"),
             f"    <SocktPath value={quoteattr(srv['address'])} SocketPort=\"{srv['port']}\"/>",
             "    <NODES>",
-            f"      <NODE site={quoteattr(s['site_code'])}>",
-            f"        <CLIENT_LOGIN_NAME value={quoteattr(s['title'])}/>",
-            f"        <SITE value={quoteattr(base + '/')}/>",
-            f"        <RSAKey PublicKeyModulus=\"{int_b64(pub.n)}\" publicExponent=\"{int_b64(pub.e)}\"/>",
-            f"        <SWITCHS FILTER_TRIM=\"{'true' if s['filter_trim'] else 'false'}\"/>",
-            "      </NODE>",
-            "    </NODES>",
-            "  </config>",
-            "</site>",
         ]
+        seen = set()
+        for code in s["node_sites"] if s.get("node_sites") is not None else [s["site_code"]]:
+            again = code in seen
+            seen.add(code)
+            modulus = "AAAA" if again else int_b64(pub.n)
+            inner += [
+                f"      <NODE site={quoteattr(code)}>",
+                f"        <CLIENT_LOGIN_NAME value={quoteattr(s['title'] + (' 2' if again else ''))}/>",
+                f"        <SITE value={quoteattr(base + '/')}/>",
+                f"        <RSAKey PublicKeyModulus=\"{modulus}\" publicExponent=\"{int_b64(pub.e)}\"/>",
+                f"        <SWITCHS FILTER_TRIM=\"{'true' if s['filter_trim'] else 'false'}\"/>",
+                "      </NODE>",
+            ]
+        inner.append("    </NODES>")
+        if s.get("config_element", True):
+            body = ["  <config>"] + inner + ["  </config>"]
+        else:
+            body = [line[2:] for line in inner]
+        lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<site>"] + body + ["</site>"]
         return "\n".join(lines) + "\n"
 
     def select_list(self, name):
@@ -362,6 +374,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def dispatch(self):
         self.parse()
+        self.answer = None
         if self.req_path.startswith("/__admin/"):
             return self.admin()
         self.fault, self.attempt = self.site.rules.pick(self.command, self.req_path)
@@ -410,6 +423,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         }
         if self.body and not self.form:
             entry["body"] = self.body[:4000].decode("utf-8", "replace")
+        if getattr(self, "answer", None) is not None:
+            entry["answer"] = self.answer
         if f.get("reset"):
             entry["status"] = None
             self.site.record(entry)
@@ -565,6 +580,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "POST":
             return self.respond(405, "POST only\n")
         attrs = self.site.login(self.args)
+        self.answer = attrs
         body = "<Result " + " ".join(f"{k}={quoteattr(v)}" for k, v in attrs.items()) + "/>\n"
         self.respond_xml(body)
 

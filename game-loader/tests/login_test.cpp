@@ -1,3 +1,4 @@
+#include "game-loader/loading.h"
 #include "game-loader/queue/LoginQueue.h"
 #include "game-loader/queue/LoginResultValue.h"
 #include "game-loader/utils/CopyBitmapDataUtils.h"
@@ -77,4 +78,11 @@ TEST(LoginAnswer, SuccessNeedsAUserAndNoFalseValue) {
 TEST(QueueDigits, PlaceIsWrittenWithAtLeastTwoGlyphs) {
     const std::pair<double, std::string> cases[] = {{7, "07"}, {123, "123"}, {0, "00"}, {-1, ""}, {1e12, "1000000000000"}};
     for (const auto& [place, glyphs] : cases) EXPECT_EQ(CopyBitmapDataUtils::digitsOf(place), glyphs) << place;
+}
+
+TEST(VersionTablesProgress, FillsTheFirstHalfOfTheSmallLoadingScreen) {
+    const struct { double loaded, total; int percent; } cases[] = {
+        {0, 0, 0}, {100, 0, 0}, {0, 400, 0}, {100, 400, 12}, {400, 400, 50}, {900, 400, 50}, {-5, 400, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(gameloader::Loading::versionTablesPercent(c.loaded, c.total), c.percent) << c.loaded << "/" << c.total;
 }

@@ -66,9 +66,11 @@ VORNA_DEFINE_CLASS(Sprite, "vorna.display.Sprite") {
 // --- timeline clips ---
 
 namespace {
+// Never destroyed: this map is first used after module statics that hold clips (a stage
+// kept by a module) were registered, so it would die before them at exit.
 std::map<const MovieClip*, bool>& clips() {
-    static std::map<const MovieClip*, bool> m;
-    return m;
+    static auto* m = new std::map<const MovieClip*, bool>;
+    return *m;
 }
 } // namespace
 

@@ -177,6 +177,37 @@ class QueueAndRefusalTest(SiteCase):
         self.assertEqual(Client(self.site, "demo").login()["value"], "true")
 
 
+class ConfigShapeTest(SiteCase):
+    def fetch(self, settings):
+        self.site.admin("settings", settings)
+        status, _, body = self.site.get("/client/config.xml", {"rnd": "0.5"})
+        self.assertEqual(status, 200)
+        return ET.fromstring(body)
+
+    def tearDown(self):
+        self.site.admin("settings", {"config_element": True, "node_sites": None})
+
+    def test_without_config_element_the_settings_sit_below_the_root(self):
+        root = self.fetch({"config_element": False})
+        self.assertEqual([e for e in root.iter("config")], [])
+        self.assertTrue(root.find("REQUEST_PATH").get("value").endswith("/"))
+        self.assertEqual(len(root.findall("NODES/NODE")), 1)
+
+    def test_node_sites_and_a_repeated_code_with_a_zero_modulus(self):
+        root = self.fetch({"node_sites": ["elsewhere"]})
+        self.assertEqual([n.get("site") for n in root.iter("NODE")], ["elsewhere"])
+        root = self.fetch({"node_sites": ["vorna", "vorna"]})
+        first, second = root.iter("NODE")
+        self.assertGreater(b64_int(first.find("RSAKey").get("PublicKeyModulus")), 1 << 1000)
+        self.assertEqual(b64_int(second.find("RSAKey").get("PublicKeyModulus")), 0)
+
+    def test_the_record_holds_the_login_answer(self):
+        Client(self.site, "demo").login()
+        entry = [r for r in self.site.admin("requests") if r["path"] == "/login"][-1]
+        self.assertEqual(entry["answer"]["message"], "Login Succeed")
+        self.assertIn("p", entry["form"])
+
+
 class LoginPageTest(SiteCase):
     def test_form_and_bad_password(self):
         status, _, body = self.site.get("/giris.jsp", {"v": "0.1.0", "p": "windows"})

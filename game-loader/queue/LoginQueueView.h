@@ -1,0 +1,34 @@
+#pragma once
+// The login queue screen: the queue artwork centred on the stage, with the place drawn
+// from the digit strip, the wait and the count.
+#include "game-loader/queue/QueueArt.h"
+#include "runtime/display/stage.h"
+
+namespace gameloader::queue {
+
+class LoginQueueView : public rt::Sprite {
+    VORNA_OBJECT(LoginQueueView, rt::Sprite)
+public:
+    static constexpr const char* ESTIMATING = "正在估算中";
+    static constexpr const char* MINUTES = "  分钟";
+
+    // Puts itself on top of the stage's display.
+    static std::shared_ptr<LoginQueueView> create(rt::Stage& stage);
+    LoginQueueView();
+    ~LoginQueueView() override;
+
+    // wait: minutes, or -2 while the site is estimating.
+    void update(double wait, double place, const std::string& count);
+    void dispose();
+
+    QueueAsset* artwork() const { return asset_.get(); }
+    static std::string waitText(double wait);
+
+private:
+    void centre();
+    std::shared_ptr<QueueAsset> asset_;
+    std::shared_ptr<QueueNumberAsset> strip_;
+    rt::ListenerHandle resize_;
+};
+
+} // namespace gameloader::queue
