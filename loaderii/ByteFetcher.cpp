@@ -20,29 +20,29 @@ std::unique_ptr<ByteFetcher> ByteFetcher::create() {
 
 HttpByteFetcher::HttpByteFetcher() : loader_(std::make_shared<rt::HttpLoader>()) {
     loader_->dataFormat = "binary";
-    // Handlers are copied before each call: a handler may start the next request, which
-    // replaces handlers_.
+    // Each event holds the handlers before calling: a handler may start the next request,
+    // which replaces handlers_.
     listeners_ += loader_->addEventListener(rt::HTTPStatusEvent::HTTP_RESPONSE_STATUS, [this](rt::Event& e) {
-        auto h = handlers_.status;
-        if (h) h(static_cast<rt::HTTPStatusEvent&>(e).status);
+        auto h = handlers_;
+        if (h && h->status) h->status(static_cast<rt::HTTPStatusEvent&>(e).status);
     });
     listeners_ += loader_->addEventListener(rt::HTTPStatusEvent::HTTP_STATUS, [this](rt::Event& e) {
-        auto h = handlers_.status;
+        auto h = handlers_;
         int status = static_cast<rt::HTTPStatusEvent&>(e).status;
-        if (h && status > 399) h(status);
+        if (h && h->status && status > 399) h->status(status);
     });
     listeners_ += loader_->addEventListener(rt::ProgressEvent::PROGRESS, [this](rt::Event& e) {
-        auto h = handlers_.progress;
+        auto h = handlers_;
         auto& p = static_cast<rt::ProgressEvent&>(e);
-        if (h) h(p.bytesLoaded, p.bytesTotal);
+        if (h && h->progress) h->progress(p.bytesLoaded, p.bytesTotal);
     });
     listeners_ += loader_->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) {
-        auto h = handlers_.complete;
-        if (h) h(loader_->bodyBytes());
+        auto h = handlers_;
+        if (h && h->complete) h->complete(loader_->bodyBytes());
     });
     auto failed = [this](rt::Event&) {
-        auto h = handlers_.failed;
-        if (h) h();
+        auto h = handlers_;
+        if (h && h->failed) h->failed();
     };
     listeners_ += loader_->addEventListener(rt::ErrorEvent::IO_ERROR, failed);
     listeners_ += loader_->addEventListener(rt::ErrorEvent::SECURITY_ERROR, failed);
@@ -60,13 +60,13 @@ void HttpByteFetcher::fetch(const std::string& url, const std::string& method, r
     if (variables) request->data = rt::Value(variables);
     request->maxBodyBytes = limits_.maxBytes;
     request->networkOnly = limits_.networkOnly;
-    handlers_ = std::move(handlers);
+    handlers_ = std::make_shared<const FetchHandlers>(std::move(handlers));
     loader_->load(request);
 }
 
 void HttpByteFetcher::close() {
     loader_->close();
-    handlers_ = {};
+    handlers_.reset();
 }
 
 } // namespace loaderii

@@ -53,7 +53,9 @@ public:
 
 private:
     rt::HttpLoaderPtr loader_;
-    FetchHandlers handlers_;
+    // Shared, so each event holds the handlers it calls without copying them: a handler
+    // may start the next request, which replaces these.
+    std::shared_ptr<const FetchHandlers> handlers_;
     rt::ListenerGroup listeners_;
 };
 

@@ -140,6 +140,12 @@ void AndroidPerformance::redraw() {
     for (auto& b : buttons_) removeChild(b);
     buttons_.clear();
     if (!settings.isObject() && !settings.isMap()) return;
+    // The game viewport and the game's layers come after the module host: the panel is
+    // kept above them (the city HUD puts itself above the panel in turn).
+    rt::DisplayObject* top = this;
+    while (top->parent() && top->parent() != stage()) top = top->parent();
+    if (top->parent() == stage() && stage()->getChildIndex(top->sharedSelf()) != stage()->numChildren() - 1)
+        stage()->setChildIndex(top->sharedSelf(), stage()->numChildren() - 1);
     const PanelTexts& t = panelTexts(currentLanguage());
     const double scale = panelScale();
     const double width = (panelOpen ? 276 : 130) * scale;

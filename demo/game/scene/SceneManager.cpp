@@ -2,7 +2,9 @@
 
 #include "contracts/host_game.h"
 #include "demo/game/manager/NotificationManager.h"
+#include "demo/game/scene/SceneParts.h"
 #include "demo/game/scene/ScenePictures.h"
+#include "instance/LayerManager.h"
 #include "loading/assets/ArtKit.h"
 #include "runtime/display/bitmap.h"
 #include "runtime/display/bitmap_data.h"
@@ -79,7 +81,10 @@ void SceneManager::setup(const std::shared_ptr<rt::DisplayObjectContainer>& hold
 
 std::shared_ptr<rt::Sprite> SceneManager::build(const std::string& type) {
     auto& scene = scenes_[type];
-    if (!scene) scene = std::make_shared<GameScene>(type, width_, height_);
+    if (!scene) {
+        scene = std::make_shared<GameScene>(type, width_, height_);
+        parts::decorate(type, *scene);
+    }
     return scene;
 }
 
@@ -92,6 +97,10 @@ void SceneManager::switchTo(const std::string& type) {
     currentType_ = type;
     holder->addChildAt(current_, 0);
     dispatchEvent(std::make_shared<rt::Event>(rt::Event::CHANGE));
+    // A battle brings its own interface: the city's bars step aside.
+    auto& layers = instance::LayerManager::Instance();
+    if (layers.isSetUp())
+        if (auto ui = layers.getLayerByType(instance::LayerManager::GAME_UI_LAYER)) ui->setVisible(type != host::scene::BATTLE);
     if (type == host::scene::BATTLE) {
         NotificationManager::instance()->send(host::notify::ENTER_BATTLE_SCENE);
         NotificationManager::instance()->send(host::notify::BATTLE_UI_LOADED);

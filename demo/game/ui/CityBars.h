@@ -94,6 +94,7 @@ public:
     // Opens the task book window on the dynamic layer.
     void openTaskBook();
     bool folded() const { return folded_; }
+    bool isLoaded() const { return bool(view_); }
 
 private:
     std::shared_ptr<rt::Sprite> view_;

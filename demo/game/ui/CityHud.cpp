@@ -2,6 +2,7 @@
 
 #include "contracts/host_game.h"
 #include "demo/game/lunch/StartupResourcesLoader.h"
+#include "demo/game/manager/NotificationManager.h"
 #include "demo/game/scene/SceneManager.h"
 #include "demo/game/service/SocketManager.h"
 #include "demo/game/ui/CityBars.h"
@@ -9,7 +10,13 @@
 #include "runtime/util/trace.h"
 #include "toplevel/StageReferance.h"
 
+#include "runtime/loop/event_loop.h"
+
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 namespace zeltu::hud {
 namespace {
@@ -47,6 +54,23 @@ std::string statusLine() {
         text += " · " + sockets->serverName();
     if (sockets->state() == SocketManager::State::Connecting) text = "bağlanıyor…";
     return text;
+}
+
+// A demo tour for headless runs: VORNA_DEMO_TOUR="OUTER_CITY_SCENE,BATTLE_SCENE,..." switches
+// to each scene in turn, one every VORNA_DEMO_TOUR_SECONDS (default 4), as the tool bar would.
+void startTour() {
+    const char* tour = std::getenv("VORNA_DEMO_TOUR");
+    if (!tour || !*tour) return;
+    const char* every = std::getenv("VORNA_DEMO_TOUR_SECONDS");
+    const double seconds = every ? std::max(0.5, std::atof(every)) : 4;
+    std::vector<std::string> stops;
+    std::stringstream in(tour);
+    for (std::string stop; std::getline(in, stop, ',');)
+        if (SceneManager::knows(stop)) stops.push_back(stop);
+    for (size_t i = 0; i < stops.size(); ++i)
+        rt::EventLoop::instance().callLater(seconds * 1000 * double(i + 1), [type = stops[i]] {
+            NotificationManager::instance()->send(contracts::host::notify::SWITCH_SCENE, rt::Value(type));
+        });
 }
 
 } // namespace
@@ -92,6 +116,7 @@ bool build() {
     });
     map->setStatus(statusLine());
     scenes->switchTo(contracts::host::scene::SPACE);
+    startTour();
     return true;
 }
 

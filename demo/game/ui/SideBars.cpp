@@ -74,11 +74,17 @@ TaskTraceBar::TaskTraceBar() {
         list->setText("• Kışlayı 2. seviyeye yükselt\n• Dış bölgede 3 kurt avla\n• Seferde ilk aşamayı geç");
     }
     taskBtn_ = pieces::make<ui::BaseButton>("taskTrace.TaskBtn", *view_, 40, 112);
+    // The view names its anchor too, for whoever lays buttons beside it.
+    if (taskBtn_) view_->set("taskBtn", rt::Value(rt::ObjectPtr(taskBtn_)));
     if (hideBtn_)
         hideBtn_->addEventListener(rt::MouseEvent::CLICK, [this](rt::Event&) {
             folded_ = !folded_;
             if (list_) list_->setVisible(!folded_);
             if (taskBtn_) taskBtn_->setVisible(!folded_);
+            // Folded, the arrow is mirrored about its own middle.
+            const double w = hideBtn_->width();
+            hideBtn_->setScaleX(folded_ ? -std::abs(hideBtn_->scaleX()) : std::abs(hideBtn_->scaleX()));
+            hideBtn_->setX(folded_ ? 168 + w : 168);
         });
     if (taskBtn_) taskBtn_->addEventListener(rt::MouseEvent::CLICK, [this](rt::Event&) { openTaskBook(); });
 }
@@ -151,6 +157,7 @@ VORNA_DEFINE_CLASS(TaskTraceBar, "ui.tasktracebar.TaskTraceBar") {
     cls.staticAccessor("instance", [] { return rt::Value(rt::ObjectPtr(TaskTraceBar::instance())); })
         .accessor("taskTraceView", &TaskTraceBar::taskTraceView)
         .accessor("taskBtn", &TaskTraceBar::taskBtn)
+        .accessor("isLoaded", &TaskTraceBar::isLoaded)
         .method("openTaskBook", &TaskTraceBar::openTaskBook);
 }
 VORNA_DEFINE_CLASS(QueueBar, "ui.queuebar.QueueBar") {
