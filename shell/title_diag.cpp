@@ -83,8 +83,9 @@ std::optional<rt::Value> TitleDiag::probe(const std::string& name, const std::fu
 void TitleDiag::run() {
     log_("DIAG titles: start");
     auto factory = probe("ComponentFactory", [] {
-        const bool named = rt::DefinitionSpace::shared().findClass(kFactory) != nullptr;
-        rt::Value instance = staticOf(named ? kFactory : kFactoryFramework, "Instance");
+        const auto& space = rt::DefinitionSpace::shared();
+        const bool framework = !space.findClass(kFactory) && space.findClass(kFactoryFramework);
+        rt::Value instance = staticOf(framework ? kFactoryFramework : kFactory, "Instance");
         return instance.isFunction() ? instance.call({}) : instance;
     });
     for (const char* style : {"appellFrame.title04", "appellFrame.title04Bg", "appellFrame.title01", "shop.SearchContainer"})
