@@ -220,7 +220,10 @@ void MainFigureView::showMessage(const std::string& text, int frame) {
 
 void MainFigureView::onNameChange() {
     showMessage(textOf(DESCRIBE_KEY), 2);
-    if (NameRules::byteLength(nameField_->text()) > NameRules::MAX_LENGTH) {
+    // Only a change that makes an over-long name longer is undone: a random name past the
+    // limit must still be shortened by the player.
+    const size_t bytes = NameRules::byteLength(nameField_->text());
+    if (bytes > NameRules::MAX_LENGTH && bytes > NameRules::byteLength(textBeforeChange_)) {
         nameField_->setText(textBeforeChange_);
         nameField_->setSelection(int(rt::codePointCount(textBeforeChange_)), int(rt::codePointCount(textBeforeChange_)));
     } else {

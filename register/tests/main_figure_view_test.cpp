@@ -109,6 +109,11 @@ TEST_F(CreationTest, TypingKeepsTheNameWithinTwelveBytesAndWithoutBlanks) {
     const std::string random = view->nameField()->text();
     typeIntoName("a");
     EXPECT_EQ(view->nameField()->text(), random);
+    // Shortening it is kept, even while it is still past the limit.
+    screen->key(rt::keys::BACKSPACE, 8);
+    EXPECT_EQ(view->nameField()->text(), "ağaoğluşükr");
+    typeIntoName("ü");
+    EXPECT_EQ(view->nameField()->text(), "ağaoğluşükr");
 }
 
 TEST_F(CreationTest, EmptyRandomNameHidesTheDice) {
