@@ -2,6 +2,7 @@
 // The loader module's document class: reads the start parameters, prepares the
 // framework, loads the site configuration and the select list, then logs in.
 #include "game-loader/NormalLuncher.h"
+#include "game-loader/RegisterLuncher.h"
 #include "game-loader/queue/LoginQueue.h"
 #include "game-loader/queue/LoginQueueView.h"
 #include "runtime/core/xml.h"
@@ -53,6 +54,7 @@ public:
     // The tutorial progress read and the "updateplayernovice" request it sends.
     static rt::HttpRequestPtr noviceRequest(const std::string& requestPath, const rt::ValueMap& account, int op,
                                             int noviceProcess);
+    std::shared_ptr<RegisterLuncher> registerLuncher() const { return registerLuncher_; }
 
 private:
     void init();
@@ -89,6 +91,7 @@ private:
     std::shared_ptr<queue::LoginQueueView> queueView_;
     std::shared_ptr<rt::Object> versionTables_;
     rt::HttpLoaderPtr noviceLoader_;
+    std::shared_ptr<RegisterLuncher> registerLuncher_;
     rt::ListenerGroup listeners_;
     rt::ListenerHandle resizeListener_;
     bool started_ = false;

@@ -1,5 +1,6 @@
 // The vorna executable: reads the program options, sets up the platform, puts the
 // shell's document class on the stage and runs the event loop.
+#include "shell/input_script.h"
 #include "shell/main.h"
 #include "shell/version_text.h"
 
@@ -20,7 +21,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,6 +51,31 @@ void setUpInstallation(const rt::RuntimeOptions& options) {
     trust.setInstallationDirectory(dirs.install().string());
     for (auto& key : options.trustedKeys)
         trust.addTrustedKeyFile(key.string());
+}
+
+// Schedules every step of the script on the loop, from the start of the run.
+void playInputScript(const std::filesystem::path& file, rt::HeadlessStage& screen, const std::filesystem::path& shotDir) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "vorna: --input-script: cannot read %s\n", file.string().c_str());
+        return;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    shell::InputScript script = shell::readInputScript(text);
+    for (const auto& error : script.errors) std::fprintf(stderr, "vorna: --input-script: %s\n", error.c_str());
+    auto& loop = rt::EventLoop::instance();
+    for (const shell::InputStep& step : script.steps) {
+        loop.callLater(step.atMs, [&screen, step, shotDir] {
+            switch (step.kind) {
+            case shell::InputStep::Kind::Click: screen.click(step.x, step.y); break;
+            case shell::InputStep::Kind::Key: screen.key(step.code, step.code < 32 ? step.code : 0); break;
+            case shell::InputStep::Kind::Type: screen.type(step.text); break;
+            case shell::InputStep::Kind::Shot:
+                if (!shotDir.empty()) screen.screenshot((shotDir / (step.text + ".png")).string());
+                break;
+            }
+        });
+    }
 }
 
 int run(const rt::RuntimeOptions& options) {
@@ -99,6 +127,8 @@ int run(const rt::RuntimeOptions& options) {
         });
         shots->start();
     }
+
+    if (!options.inputScript.empty()) playInputScript(options.inputScript, screen, shotDir);
 
     // SIGTERM and SIGINT end the run the way --run-for and a closed window do.
     rt::ExitSignals::install([&loop](int signal) {

@@ -93,6 +93,7 @@ std::string runtimeUsage() {
     return "usage: vorna --site URL --storage-dir DIR [--install-dir DIR] [--headless]\n"
            "             [--platform windows|mac|linux|android|ios] [--screen WxH] [--dpi N]\n"
            "             [--language CODE] [--trusted-key FILE] [--run-for SECONDS] [--screenshot-dir DIR]\n"
+           "             [--input-script FILE]\n"
            "       vorna --verify-cache [--storage-dir DIR]\n"
            "       vorna --version | --help\n"
            "\n"
@@ -110,6 +111,7 @@ std::string runtimeUsage() {
            "  --trusted-key FILE     also trust modules signed by this Ed25519 public key (PEM); may repeat\n"
            "  --run-for SECONDS      end the run after that many seconds\n"
            "  --screenshot-dir DIR   write the stage as PNG once a second and when the run ends\n"
+           "  --input-script FILE    play timed clicks, keys and typing from FILE (and named PNGs)\n"
            "  --verify-cache         check the device cache's copies, remove or repair what fails, and exit\n"
            "  --version              print the client and runtime versions and the trusted keys\n"
            "  --help, -h             print this help\n";
@@ -152,6 +154,8 @@ RuntimeOptions parseRuntimeOptions(std::span<const std::string> args) {
             o.installDir = nonEmpty(value());
         } else if (flag == "--screenshot-dir") {
             o.screenshotDir = nonEmpty(value());
+        } else if (flag == "--input-script") {
+            o.inputScript = nonEmpty(value());
         } else if (flag == "--trusted-key") {
             o.trustedKeys.emplace_back(nonEmpty(value()));
         } else if (flag == "--language") {

@@ -3,6 +3,7 @@
 //   vorna --site URL --storage-dir DIR [--install-dir DIR] [--headless]
 //         [--platform windows|mac|linux|android|ios] [--screen WxH] [--dpi N]
 //         [--language CODE] [--trusted-key FILE] [--run-for SECONDS] [--screenshot-dir DIR]
+//         [--input-script FILE]
 //         [--version] [--help] [--verify-cache]
 // "--flag value" and "--flag=value" are both accepted; --trusted-key may repeat. Bad input
 // raises ArgumentError with a message that names the flag and what was wrong.
@@ -40,6 +41,8 @@ struct RuntimeOptions {
     std::vector<std::filesystem::path> trustedKeys;
     std::optional<double> runForSeconds;
     std::filesystem::path screenshotDir;
+    // Timed pointer, key and text input (and named pictures) for a headless run.
+    std::filesystem::path inputScript;
     bool help = false;    // --help was given
     bool version = false; // --version was given
     bool verifyCache = false; // --verify-cache was given

@@ -63,6 +63,9 @@ struct ShellFixture : ::testing::Test {
     void TearDown() override {
         // The device cache outlives a shell only in tests: its log belongs to this one.
         devicecache::VuskPack::forget();
+        // A loaded loader module keeps the stage in its statics for the process's life; the
+        // shell must still go, or its error listeners log the next test's errors twice.
+        if (screen) screen->stage().removeChildren();
         main.reset();
         screen.reset();
         loop.reset();

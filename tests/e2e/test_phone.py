@@ -23,16 +23,17 @@ class PhoneCity(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.storage, ignore_errors=True)
 
-    def run_city(self, *extra):
+    def run_city(self, *extra, rows=130, tour=None):
         site = test_game.Site()
+        env = {"VORNA_DEMO_TOUR": tour, "VORNA_DEMO_TOUR_SECONDS": "2"} if tour else None
         try:
             done, log, final = test_game.run_client(site, os.path.join(self.storage, extra[1]), "--screen",
-                                                    "1600x720", "--dpi", "320", *extra, seconds=10)
+                                                    "1600x720", "--dpi", "320", *extra, seconds=10, env_extra=env)
         finally:
             site.stop()
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertNotIn("UNCAUGHT", "\n".join(log))
-        image = png_pixels.read_png(final, 130)
+        image = png_pixels.read_png(final, rows)
         return image[0], lambda x, y: png_pixels.pixel(image, x, y)
 
     def test_hud_and_panel_on_a_phone_and_neither_on_the_desktop(self):
@@ -57,6 +58,28 @@ class PhoneCity(unittest.TestCase):
         self.assertEqual(width, 1000)
         self.assertLess(max(at(22, 98)), 60, "no HUD button on the desktop")
         self.assertFalse(any(near(at(x, 98), (0xF5, 0xD4, 0x8B)) for x in range(33, 36)), "no HUD on the desktop")
+
+    def test_battle_dock_and_boss_panel_inside_the_show_all_stage(self):
+        # Show-all: the 1000 x 600 stage at scale 1.2, 200 pixels in from the left. The dock
+        # (1000 wide at y 490) becomes 920 wide at 40 with its bottom at 583.2; the boss panel
+        # (700..1000 at the top) moves 40 left and 13.2 down.
+        width, at = self.run_city("--platform", "android", rows=720, tour="BATTLE_SCENE")
+        self.assertEqual(width, 1600)
+        gold = lambda px: px[0] > 150 and px[1] > 110 and px[0] > px[2] + 50
+        dock_row = int((583.2 - 50) * 1.2)
+        left = next((x for x in range(190, 400) if gold(at(x, dock_row))), None)
+        self.assertIsNotNone(left, "dock rim")
+        self.assertLess(abs(left - (200 + 40 * 1.2)), 4, left)
+        bottom = next((y for y in range(719, 500, -1) if gold(at(400, y))), None)
+        self.assertIsNotNone(bottom, "dock bottom rim")
+        self.assertLess(abs(bottom - 583.2 * 1.2), 4, bottom)
+        boss_column = int(200 + 800 * 1.2)
+        top = next((y for y in range(0, 120) if gold(at(boss_column, y))), None)
+        self.assertIsNotNone(top, "boss panel rim")
+        self.assertLess(abs(top - 13.2 * 1.2), 4, top)
+        right = next((x for x in range(1599, 1000, -1) if gold(at(x, 40))), None)
+        self.assertLess(abs(right - (200 + 960 * 1.2)), 4, right)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -78,36 +78,67 @@ rt::Value StartupResourcesLoader::startValue(rt::Args args) {
     return {};
 }
 
-void StartupResourcesLoader::runUi() {
-    step_ = 1;
+std::vector<StartupResourcesLoader::Item> StartupResourcesLoader::uiItems() const {
     std::vector<Item> items;
     if (!manager::LanguageMgr::hasSetup())
         items.push_back({ComponentSetting::LanguagePath(), LoaderInfo::COMPRESS_TEXT_LOADER,
-                         analyzeWith<loader::LanguageAnalyzer>([](auto a) { manager::LanguageMgr::setup(a); })});
+                         analyzeWith<loader::LanguageAnalyzer>([](auto a) { manager::LanguageMgr::setup(a); }), true});
     if (!manager::FilterWordManager::hasSetup())
         items.push_back({ComponentSetting::ZhanPath(), LoaderInfo::COMPRESS_TEXT_LOADER,
-                         analyzeWith<loader::FilterWordAnalyzer>([](auto a) { manager::FilterWordManager::setup(a); })});
-    items.push_back({ComponentSetting::AgentZhanPath(), LoaderInfo::TEXT_LOADER, [](const rt::Value& content) {
+                         analyzeWith<loader::FilterWordAnalyzer>([](auto a) { manager::FilterWordManager::setup(a); }),
+                         true});
+    items.push_back({ComponentSetting::AgentZhanPath(), LoaderInfo::TEXT_LOADER,
+                     [](const rt::Value& content) {
                          if (!content.isNullish()) manager::AgentFilterManager::Instance().setup(content);
-                     }});
-    loadList(std::move(items), 0, CORE_TOTAL * 0.4, [this] {
+                     },
+                     true});
+    return items;
+}
+
+std::vector<StartupResourcesLoader::Item> StartupResourcesLoader::coreItems() const {
+    const std::string res = ComponentSetting::RESOURCE_PATH;
+    std::vector<Item> items;
+    if (!manager::NamesLibManager::hasSetup())
+        items.push_back({ComponentSetting::NamesLibPath(), LoaderInfo::COMPRESS_TEXT_LOADER,
+                         analyzeWith<loader::NamesLibAnalyzer>([](auto a) { manager::NamesLibManager::setup(a); }),
+                         false});
+    // The city's map name plate and the player's badge.
+    items.push_back({res + "images/mapname/1.png", LoaderInfo::DISPLAY_LOADER, nullptr, false});
+    items.push_back({res + "images/icon/rozet.png", LoaderInfo::DISPLAY_LOADER, nullptr, false});
+    return items;
+}
+
+void StartupResourcesLoader::runUi() {
+    step_ = 1;
+    std::vector<Item> items = uiItems();
+    // A full start fetches the city's files beside the interface's: one round trip less.
+    const bool withCore = !uiOnly_;
+    if (withCore)
+        for (Item& item : coreItems())
+            items.push_back(std::move(item));
+    loadList(std::move(items), 0, withCore ? CORE_TOTAL : CORE_TOTAL * UI_SHARE, [this, withCore] {
+        if (withCore) {
+            step_ = 3;
+            runTemplates();
+        } else if (!uiOnly_) {
+            runCore();
+        }
+    });
+}
+
+void StartupResourcesLoader::uiFinished() {
+    const uint64_t generation = generation_;
+    rt::EventLoop::instance().post([this, generation] {
+        if (generation != generation_ || uiDone_) return;
         uiDone_ = true;
+        if (!uiOnly_) step_ = std::max(step_, 2);
         notify(CORE_UI_LOAD_COMPLETE);
-        if (!uiOnly_) runCore();
     });
 }
 
 void StartupResourcesLoader::runCore() {
     step_ = 2;
-    const std::string res = ComponentSetting::RESOURCE_PATH;
-    std::vector<Item> items;
-    if (!manager::NamesLibManager::hasSetup())
-        items.push_back({ComponentSetting::NamesLibPath(), LoaderInfo::COMPRESS_TEXT_LOADER,
-                         analyzeWith<loader::NamesLibAnalyzer>([](auto a) { manager::NamesLibManager::setup(a); })});
-    // The city's map name plate and the player's badge.
-    items.push_back({res + "images/mapname/1.png", LoaderInfo::DISPLAY_LOADER, nullptr});
-    items.push_back({res + "images/icon/rozet.png", LoaderInfo::DISPLAY_LOADER, nullptr});
-    loadList(std::move(items), pro_->totalPro, CORE_TOTAL, [this] {
+    loadList(coreItems(), pro_->totalPro, CORE_TOTAL, [this] {
         step_ = 3;
         runTemplates();
     });
@@ -171,10 +202,12 @@ void StartupResourcesLoader::loadList(std::vector<Item> items, double from, doub
     items_ = std::move(items);
     fractions_.assign(items_.size(), 0);
     remaining_ = items_.size();
+    uiRemaining_ = size_t(std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.ui; }));
     from_ = from;
     to_ = to;
     listDone_ = std::move(done);
     pro_->totalPro = std::max(pro_->totalPro, from);
+    if (uiRemaining_ == 0 && !uiDone_) uiFinished();
     if (items_.empty()) return endList();
     for (size_t i = 0; i < items_.size(); ++i)
         loadItem(i);
@@ -193,6 +226,7 @@ void StartupResourcesLoader::loadItem(size_t index) {
             }
         }
         itemProgress(index, 1);
+        if (items_[index].ui && --uiRemaining_ == 0) uiFinished();
         if (--remaining_ == 0) endList();
     };
     auto progress = [this, generation, index](const loader::LoaderInfoPtr& info) {

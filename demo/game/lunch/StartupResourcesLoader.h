@@ -58,8 +58,15 @@ private:
         int type;
         // Gets what arrived (none when the load failed).
         std::function<void(const rt::Value&)> take;
+        // One of the interface's files: "coreUILoadComplete" waits for these.
+        bool ui;
     };
+    // The share of totalPro the interface's files take when they load on their own.
+    static constexpr double UI_SHARE = 0.4;
+    std::vector<Item> uiItems() const;
+    std::vector<Item> coreItems() const;
     void runUi();
+    void uiFinished();
     void runCore();
     void runTemplates();
     // Loads the items side by side, moving totalPro from `from` to `to` as their bytes arrive.
@@ -84,7 +91,7 @@ private:
     // The list in flight.
     std::vector<Item> items_;
     std::vector<double> fractions_;
-    size_t remaining_ = 0;
+    size_t remaining_ = 0, uiRemaining_ = 0;
     double from_ = 0, to_ = 0;
     std::function<void()> listDone_;
     uint64_t generation_ = 0;

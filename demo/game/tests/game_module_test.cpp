@@ -185,6 +185,11 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
         answer();
         loop.runOnce(0);
         seen.push_back(snapshot());
+        if (address == ComponentSetting::AgentZhanPath()) {
+            // The interface's files are in: that is announced while the city's still load.
+            EXPECT_EQ(heard, std::vector<std::string>{"coreUILoadComplete"});
+            EXPECT_TRUE(net->find(ComponentSetting::NamesLibPath())) << "the city's files load beside the interface's";
+        }
     }
     ASSERT_TRUE(loop.runUntil([&] { return heard.size() == 2; }, 5000));
     EXPECT_EQ(heard, (std::vector<std::string>{"coreUILoadComplete", "coreSetupLoadComplete"}));

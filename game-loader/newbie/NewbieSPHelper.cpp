@@ -1,0 +1,37 @@
+#include "game-loader/newbie/NewbieSPHelper.h"
+
+#include "game-loader/loading.h"
+#include "ui/ComponentSetting.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace gameloader {
+namespace {
+
+// Requests in flight stay alive here; finished ones are dropped at the next store.
+std::vector<rt::HttpLoaderPtr>& inFlight() {
+    static std::vector<rt::HttpLoaderPtr> loaders;
+    return loaders;
+}
+
+} // namespace
+
+void NewbieSPHelper::saveNoviceProcess(const rt::MapPtr& account, int value, std::function<void(rt::Event&)> callback) {
+    if (!account) return;
+    account->set("noviceProcess", rt::Value(value));
+    auto& loaders = inFlight();
+    std::erase_if(loaders, [](const rt::HttpLoaderPtr& l) { return !l->loading(); });
+    auto loader = std::make_shared<rt::HttpLoader>();
+    if (callback) loader->addEventListener(rt::Event::COMPLETE, std::move(callback));
+    loader->load(Loading::noviceRequest(ui::ComponentSetting::REQUEST_PATH, *account, 1, value));
+    loaders.push_back(loader);
+}
+
+VORNA_DEFINE_CLASS(NewbieSPHelper, "newbie.NewbieSPHelper") {
+    cls.staticMember("NEWBIE_NAMEEND", rt::Value(NewbieSPHelper::NEWBIE_NAMEEND))
+        .staticMember("NEWBIE_START_CAMPAIGN", rt::Value(NewbieSPHelper::NEWBIE_START_CAMPAIGN))
+        .staticMember("NEWBIE_GOTOCASTLE", rt::Value(NewbieSPHelper::NEWBIE_GOTOCASTLE));
+}
+
+} // namespace gameloader

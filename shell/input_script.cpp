@@ -1,0 +1,75 @@
+#include "shell/input_script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace shell {
+namespace {
+
+std::optional<double> number(const std::string& word) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// A picture name stays inside the screenshot directory.
+bool safeName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
+}
+
+} // namespace
+
+InputScript readInputScript(std::string_view text) {
+    InputScript script;
+    std::istringstream lines{std::string(text)};
+    int lineNumber = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::string when, kind;
+        if (!(words >> when) || when.starts_with("#")) continue;
+        auto fail = [&] { script.errors.push_back("line " + std::to_string(lineNumber) + ": " + line); };
+        auto at = number(when);
+        if (!at || *at < 0 || !(words >> kind)) {
+            fail();
+            continue;
+        }
+        InputStep step;
+        step.atMs = *at * 1000;
+        std::string a, b;
+        if (kind == "click" && (words >> a >> b) && number(a) && number(b)) {
+            step.kind = InputStep::Kind::Click;
+            step.x = *number(a);
+            step.y = *number(b);
+        } else if (kind == "key" && (words >> a) && number(a) && *number(a) >= 0 && *number(a) < 65536) {
+            step.kind = InputStep::Kind::Key;
+            step.code = unsigned(*number(a));
+        } else if (kind == "type") {
+            std::string rest;
+            std::getline(words, rest);
+            if (rest.starts_with(" ")) rest.erase(0, 1);
+            if (rest.empty()) {
+                fail();
+                continue;
+            }
+            step.kind = InputStep::Kind::Type;
+            step.text = rest;
+        } else if (kind == "shot" && (words >> a) && safeName(a)) {
+            step.kind = InputStep::Kind::Shot;
+            step.text = a;
+        } else {
+            fail();
+            continue;
+        }
+        script.steps.push_back(std::move(step));
+    }
+    return script;
+}
+
+} // namespace shell
