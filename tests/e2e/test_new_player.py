@@ -61,9 +61,12 @@ class NewPlayer(unittest.TestCase, CityChecks):
             paths = [f'{r["time"] - start:6.1f} {r["method"]} {r["path"]}' for r in first
                      if not r["path"].startswith(("/resource/ses/", "/resource/ogeler/", "/resource/images/"))]
 
+            with open(os.path.join(self.storage, "vorna-shell.log"), "rb") as f:
+                log = f.read().decode("utf-8", "replace")
+
             def at(pred, what):
                 found = [i for i, r in enumerate(first) if pred(r)]
-                self.assertTrue(found, what + " missing from " + "\n".join(paths))
+                self.assertTrue(found, what + " missing from\n" + "\n".join(paths) + "\nlog:\n" + log[-4000:])
                 return found[0]
 
             loads = [at(lambda r, p=p: p in r["path"], p) for p in
@@ -90,8 +93,7 @@ class NewPlayer(unittest.TestCase, CityChecks):
             self.assertGreater(hello, novice)
             self.assertEqual(first[hello]["args"]["userId"], "2002")
             self.assertCity(os.path.join(self.storage, "shots", "final.png"))
-            with open(os.path.join(self.storage, "vorna-shell.log"), "rb") as f:
-                self.assertNotIn(b"UNCAUGHT", f.read())
+            self.assertNotIn("UNCAUGHT", log)
 
             # The account is active now: the next start reads its progress instead.
             seen = first[-1]["seq"]
