@@ -195,8 +195,21 @@ rt::Value ComponentFactory::creatValue(rt::Args args) {
     return creat(args[0].toString(), rest);
 }
 
+// Callers by name pass the style name first; the rest are the constructor's arguments.
+rt::Value ComponentFactory::creatComponentByStylenameValue(rt::Args args) {
+    if (args.empty()) throw rt::ArgumentError("creatComponentByStylename needs a style name");
+    return rt::Value(creatComponentByStylename(args[0].toString(), args.subspan(1)));
+}
+
+rt::Value ComponentFactory::creatCustomObjectValue(rt::Args args) {
+    if (args.empty()) throw rt::ArgumentError("creatCustomObject needs a style name");
+    return rt::Value(creatCustomObject(args[0].toString(), args.subspan(1)));
+}
+
 VORNA_DEFINE_CLASS(ComponentFactory, "com.brelwick.instance.ComponentFactory") {
     cls.methodWithArgs("creat", &ComponentFactory::creatValue)
+        .methodWithArgs("creatComponentByStylename", &ComponentFactory::creatComponentByStylenameValue)
+        .methodWithArgs("creatCustomObject", &ComponentFactory::creatCustomObjectValue)
         .method("parasArgs", &ComponentFactory::parasArgsValue)
         .method("componentID", &ComponentFactory::componentID)
         .staticMember("Instance", rt::Value::function("Instance", [](rt::Args) {

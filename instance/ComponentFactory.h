@@ -57,6 +57,8 @@ public:
 private:
     rt::Value parasArgsValue(std::string text) const;
     rt::Value creatValue(rt::Args args);
+    rt::Value creatComponentByStylenameValue(rt::Args args);
+    rt::Value creatCustomObjectValue(rt::Args args);
 
     std::shared_ptr<ComponentModel> model_ = std::make_shared<ComponentModel>();
     std::map<int, rt::ObjectPtr> registry_;

@@ -2,6 +2,7 @@
 performance module's panel and the city HUD's buttons where their rules put them, and
 the same city on a desktop without either."""
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -23,9 +24,9 @@ class PhoneCity(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.storage, ignore_errors=True)
 
-    def run_city(self, *extra, rows=130, tour=None):
+    def run_city(self, *extra, rows=130, tour=None, every="2"):
         site = test_game.Site()
-        env = {"VORNA_DEMO_TOUR": tour, "VORNA_DEMO_TOUR_SECONDS": "2"} if tour else None
+        env = {"VORNA_DEMO_TOUR": tour, "VORNA_DEMO_TOUR_SECONDS": every} if tour else None
         try:
             done, log, final = test_game.run_client(site, os.path.join(self.storage, extra[1]), "--screen",
                                                     "1600x720", "--dpi", "320", *extra, seconds=10, env_extra=env)
@@ -33,12 +34,28 @@ class PhoneCity(unittest.TestCase):
             site.stop()
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertNotIn("UNCAUGHT", "\n".join(log))
+        self.stderr = done.stderr
         image = png_pixels.read_png(final, rows)
         return image[0], lambda x, y: png_pixels.pixel(image, x, y)
 
+    def window_report(self, entry):
+        found = re.search(entry + r" window at ([-\d.]+),([-\d.]+) size ([\d.]+)x([\d.]+)(.*)", self.stderr)
+        self.assertIsNotNone(found, self.stderr[-2000:])
+        return [float(v) for v in found.groups()[:4]], found.group(5)
+
     def test_hud_and_panel_on_a_phone_and_neither_on_the_desktop(self):
-        width, at = self.run_city("--platform", "android")
+        # The top tool bar opens the mounts frame, then an event window larger than the screen.
+        width, at = self.run_city("--platform", "android", tour="MOUNTS_FRAME,EVENT_WINDOW", every="1")
         self.assertEqual(width, 1600)
+        _, labels = self.window_report("mounts")
+        self.assertEqual(labels.strip(), "labels [12 / 100] [47 / 80] [3 / 5]")
+        # The event area on 1600 x 720: margin 65.6, top 18, 1468.8 x 682. The window
+        # (1440 x 840 on screen) is scaled to the area's height and moved up to its top.
+        (x, y, w, h) = self.window_report("event")[0]
+        self.assertAlmostEqual(y, 18, delta=0.5)
+        self.assertAlmostEqual(h, 682, delta=0.5)
+        self.assertGreaterEqual(x, 65.6 - 0.5)
+        self.assertLessEqual(x + w, 65.6 + 1468.8 + 0.5)
         # The clean mode button: 36 pixels at 22, 80 on a 720-pixel-high screen, its rim
         # 0xB99755, its dark fill, and the frame symbol's outer square 6 pixels off its centre.
         rim = at(22, 98)  # a one-pixel line on the pixel edge: half of it covers this pixel

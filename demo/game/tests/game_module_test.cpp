@@ -14,6 +14,7 @@
 #include "runtime/modules/module_trust.h"
 #include "runtime/tests/support/line_test_server.h"
 #include "runtime/util/zlib.h"
+#include "shell/title_diag.h"
 #include "toplevel/StageReferance.h"
 #include "ui/controls/BaseButton.h"
 #include "ui/controls/Frame.h"
@@ -79,7 +80,7 @@ void loadGameOnce() {
         at += m;
         ++entries;
     }
-    EXPECT_EQ(entries, 2u);
+    EXPECT_EQ(entries, 3u);
 }
 
 std::string tinyPng() {
@@ -322,6 +323,29 @@ TEST_F(GameConnection, HelloWithTheAccountValuesThenPingsOrTheFailureIsShown) {
 
     EXPECT_EQ(connectAndWait("", 9300, "x"), "bağlantı kurulamadı: sunucu adresi yok");
     EXPECT_EQ(connectAndWait("127.0.0.1", rt::test::closedLoopbackPort(), "x").rfind("bağlantı kurulamadı: Error #2031", 0), 0u);
+}
+
+// The title windows' pieces and data, as the shell's Ctrl+F9 diagnostics reach them by
+// name: every probe finds what it looks for, and the one title whose skill the skill table
+// lacks is the one reported.
+TEST(GameTitles, TheTitleDiagnosticsFindEveryPieceAndTheOneBrokenTitle) {
+    loadGameOnce();
+    std::vector<std::string> lines;
+    shell::TitleDiag([&](const std::string& line) { lines.push_back(line); }).run();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "DIAG titles: done");
+    std::string all;
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("THREW"), std::string::npos) << line;
+        all += line + "\n";
+    }
+    EXPECT_NE(all.find("DIAG equipped appellId = 1102\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("DIAG acquired list = 3 -> #1101 type=1 isGet=true Skills='301' Buffs='hp+5'"), std::string::npos)
+        << all;
+    EXPECT_NE(all.find("DIAG all titles with a problem = 5 titles, 1 bad: #1106 type=4 isGet=false "
+                       "Skills='302,399' MISSING-SKILL 399 Buffs='def+4' Perfix='Kale Bekçisi' htmlTitle=ok\n"),
+              std::string::npos)
+        << all;
 }
 
 } // namespace

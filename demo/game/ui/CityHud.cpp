@@ -6,11 +6,15 @@
 #include "demo/game/scene/SceneManager.h"
 #include "demo/game/service/SocketManager.h"
 #include "demo/game/ui/CityBars.h"
+#include "demo/game/ui/TopToolsBar.h"
 #include "instance/LayerManager.h"
 #include "runtime/util/trace.h"
 #include "toplevel/StageReferance.h"
 
+#include "runtime/display/input_events.h"
+#include "runtime/display/stage.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/text/text_field.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,6 +42,7 @@ void layout() {
     at(TaskTraceBar::instance(), W - 206, 188);
     at(ChatBar::instance(), 6, H - 202);
     at(MainToolBar::instance(), W - 596, H - 60);
+    at(TopToolsBar::instance(), W - 516, 6);
 }
 
 template <typename Bar> std::shared_ptr<Bar> place() {
@@ -56,8 +61,59 @@ std::string statusLine() {
     return text;
 }
 
+// Where a window the top tool bar opened ended up, and the texts it shows, for the log.
+void reportWindow(const std::string& entry) {
+    auto bar = TopToolsBar::instance();
+    auto shown = bar ? bar->openedBy(entry) : nullptr;
+    rt::Stage* stage = toplevel::StageReferance::stage();
+    if (!shown || !stage) return rt::trace("tour", entry + " window not open");
+    if (entry == "market" && shown->isContainer()) {
+        auto& market = static_cast<rt::DisplayObjectContainer&>(*shown);
+        if (market.numChildren() > 1) shown = market.getChildAt(market.numChildren() - 1);
+    }
+    const rt::RectF r = shown->getBounds(stage);
+    std::ostringstream line;
+    line << entry << " window at " << r.x << "," << r.y << " size " << r.width << "x" << r.height;
+    if (entry == "mounts") {
+        line << " labels";
+        std::vector<const rt::DisplayObjectContainer*> open{static_cast<const rt::DisplayObjectContainer*>(shown.get())};
+        while (!open.empty()) {
+            const auto* c = open.back();
+            open.pop_back();
+            for (const auto& child : c->children()) {
+                if (!child->visible()) continue;
+                if (auto* text = dynamic_cast<const rt::TextField*>(child.get())) {
+                    if (text->name() == "mountProgress" || text->name() == "vuskMountProgress")
+                        line << " [" << text->text() << "]";
+                } else if (child->isContainer()) {
+                    open.push_back(static_cast<const rt::DisplayObjectContainer*>(child.get()));
+                }
+            }
+        }
+    }
+    rt::trace("tour", line.str());
+}
+
+// A stop of the tour that is a window: a click on its top tool bar button, as a player's.
+bool clickTopTool(const std::string& stop) {
+    const std::pair<const char*, const char*> windows[] = {
+        {"EVENT_WINDOW", "event"}, {"MARKET_WINDOW", "market"}, {"MOUNTS_FRAME", "mounts"}};
+    for (auto& [name, entry] : windows) {
+        if (stop != name) continue;
+        auto bar = TopToolsBar::instance();
+        auto button = bar ? bar->buttonFor(entry) : nullptr;
+        if (!button) return true;
+        button->dispatchEvent(std::make_shared<rt::MouseEvent>(rt::MouseEvent::CLICK));
+        // After the phone's window fit has run its course.
+        rt::EventLoop::instance().callLater(4500, [e = std::string(entry)] { reportWindow(e); });
+        return true;
+    }
+    return false;
+}
+
 // A demo tour for headless runs: VORNA_DEMO_TOUR="OUTER_CITY_SCENE,BATTLE_SCENE,..." switches
 // to each scene in turn, one every VORNA_DEMO_TOUR_SECONDS (default 4), as the tool bar would.
+// EVENT_WINDOW, MARKET_WINDOW and MOUNTS_FRAME stops open those windows from the top tool bar.
 void startTour() {
     const char* tour = std::getenv("VORNA_DEMO_TOUR");
     if (!tour || !*tour) return;
@@ -66,9 +122,10 @@ void startTour() {
     std::vector<std::string> stops;
     std::stringstream in(tour);
     for (std::string stop; std::getline(in, stop, ',');)
-        if (SceneManager::knows(stop)) stops.push_back(stop);
+        if (SceneManager::knows(stop) || stop.find('_') != std::string::npos) stops.push_back(stop);
     for (size_t i = 0; i < stops.size(); ++i)
         rt::EventLoop::instance().callLater(seconds * 1000 * double(i + 1), [type = stops[i]] {
+            if (clickTopTool(type) || !SceneManager::knows(type)) return;
             NotificationManager::instance()->send(contracts::host::notify::SWITCH_SCENE, rt::Value(type));
         });
 }
@@ -99,6 +156,7 @@ bool build() {
     place<TaskTraceBar>();
     auto chat = place<ChatBar>();
     place<MainToolBar>();
+    place<TopToolsBar>();
     layout();
     resizeListener = toplevel::StageReferance::addEventListener(rt::Event::RESIZE, [](rt::Event&) { layout(); });
 
