@@ -58,6 +58,20 @@ add_custom_command(
   VERBATIM)
 add_custom_target(vorna_signing_key ALL DEPENDS ${VORNA_SIGNING_PRIVATE_KEY} ${VORNA_TRUSTED_KEY_FILE})
 
+# Symbols beyond the dynamic ones and debug sections only make a module larger to fetch,
+# inflate, check and map; the unstripped library stays in the build tree for debuggers.
+# Sets <input_var> to the file to pack and <step_var> to the command that makes it.
+function(vorna_strip_for_packing target input_var step_var)
+  if(CMAKE_STRIP)
+    set(stripped ${CMAKE_CURRENT_BINARY_DIR}/${target}.stripped.so)
+    set(${input_var} ${stripped} PARENT_SCOPE)
+    set(${step_var} COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${stripped} $<TARGET_FILE:${target}> PARENT_SCOPE)
+  else()
+    set(${input_var} $<TARGET_FILE:${target}> PARENT_SCOPE)
+    set(${step_var} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(vorna_add_code_module)
   cmake_parse_arguments(PARSE_ARGV 0 M "" "NAME;OUTPUT;FORMAT;MD5_NAME" "SOURCES;LINK")
   if(NOT M_NAME OR NOT M_SOURCES OR NOT M_OUTPUT)
@@ -78,10 +92,12 @@ function(vorna_add_code_module)
     set(md5_args --md5-name ${M_MD5_NAME})
   endif()
   get_filename_component(out_dir ${M_OUTPUT} DIRECTORY)
+  vorna_strip_for_packing(${M_NAME} packed_input strip_step)
   add_custom_command(
     OUTPUT ${M_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-    COMMAND modpack --key ${VORNA_SIGNING_PRIVATE_KEY} --input $<TARGET_FILE:${M_NAME}> --output ${M_OUTPUT}
+    ${strip_step}
+    COMMAND modpack --key ${VORNA_SIGNING_PRIVATE_KEY} --input ${packed_input} --output ${M_OUTPUT}
             --format ${M_FORMAT} ${md5_args}
     DEPENDS ${M_NAME} modpack ${VORNA_SIGNING_PRIVATE_KEY}
     COMMENT "Signing code module ${M_OUTPUT}"
@@ -100,14 +116,7 @@ function(vorna_pack_library)
     set(P_FORMAT plain)
   endif()
   get_filename_component(out_dir ${P_OUTPUT} DIRECTORY)
-  # Symbols beyond the dynamic ones and debug sections only make the module larger to
-  # read, check and map; the unstripped library stays in the build tree for debuggers.
-  set(packed_input $<TARGET_FILE:${P_TARGET}>)
-  set(strip_step)
-  if(CMAKE_STRIP)
-    set(packed_input ${CMAKE_CURRENT_BINARY_DIR}/${P_TARGET}.stripped.so)
-    set(strip_step COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${packed_input} $<TARGET_FILE:${P_TARGET}>)
-  endif()
+  vorna_strip_for_packing(${P_TARGET} packed_input strip_step)
   add_custom_command(
     OUTPUT ${P_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}

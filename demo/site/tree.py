@@ -66,6 +66,9 @@ class Tree:
         self._entries = {}
         self._signature = None
         self._derived = None
+        # Packed version tables of the current snapshot: building and packing a table of
+        # thousands of entries twice at every start costs the site tens of milliseconds.
+        self._packed_tables = {}
 
     # -- scanning ------------------------------------------------------------
     def _scan(self):
@@ -181,7 +184,9 @@ class Tree:
 
     def version_table(self, which):
         """Version table XML: `version` entries and decoy `check` entries."""
-        snap = self.snapshot()
+        return self._version_table_of(self.snapshot(), which)
+
+    def _version_table_of(self, snap, which):
         entries = snap[which]
         backslash = which == "code"
         lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<files>", "  <version>"]
@@ -199,7 +204,15 @@ class Tree:
         return "\n".join(lines) + "\n"
 
     def version_table_bytes(self, which):
-        return zlib.compress(zlib.compress(self.version_table(which).encode("utf-8"), 9), 9)
+        snap = self.snapshot()
+        with self._lock:
+            packed = self._packed_tables.get(which)
+            if packed is not None and packed[0] is snap:
+                return packed[1]
+        data = zlib.compress(zlib.compress(self._version_table_of(snap, which).encode("utf-8"), 9), 9)
+        with self._lock:
+            self._packed_tables[which] = (snap, data)
+        return data
 
     def cache_list(self):
         snap = self.snapshot()

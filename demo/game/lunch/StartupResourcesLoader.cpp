@@ -25,10 +25,6 @@ using ui::ComponentSetting;
 
 namespace {
 
-// Milliseconds between the last step and "coreSetupLoadComplete", so that whoever follows
-// the progress frame by frame sees the last step.
-constexpr double SETTLE_MS = 120;
-
 std::string fileName(const std::string& address) {
     size_t slash = address.find_last_of('/');
     return slash == std::string::npos ? address : address.substr(slash + 1);
@@ -179,13 +175,25 @@ void StartupResourcesLoader::finish() {
     templates_ = 0;
     step_ = LAST_STEP;
     pro_->subPro = 1;
+    // "coreSetupLoadComplete" waits for one frame, so that whoever follows the progress
+    // frame by frame sees the last step; it is sent after that frame's other listeners.
     const uint64_t generation = generation_;
-    rt::EventLoop::instance().callLater(SETTLE_MS, [this, generation] {
-        if (generation != generation_) return;
-        running_ = false;
-        setUpDone_ = true;
-        notify(CORE_SETUP_LOAD_COMPLETE);
+    auto& loop = rt::EventLoop::instance();
+    cancelLastStepFrame();
+    lastStepFrame_ = loop.addFrameCallback([this, generation] {
+        cancelLastStepFrame();
+        rt::EventLoop::instance().post([this, generation] {
+            if (generation != generation_) return;
+            running_ = false;
+            setUpDone_ = true;
+            notify(CORE_SETUP_LOAD_COMPLETE);
+        });
     });
+}
+
+void StartupResourcesLoader::cancelLastStepFrame() {
+    if (lastStepFrame_) rt::EventLoop::instance().removeFrameCallback(lastStepFrame_);
+    lastStepFrame_ = 0;
 }
 
 void StartupResourcesLoader::loadList(std::vector<Item> items, double from, double to, std::function<void()> done) {
@@ -258,6 +266,7 @@ void StartupResourcesLoader::notify(const char* type) {
 
 void StartupResourcesLoader::resetForTests() {
     ++generation_;
+    cancelLastStepFrame();
     pro_ = std::make_shared<StartupProgress>();
     account_.reset();
     config_.reset();
