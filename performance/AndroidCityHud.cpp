@@ -268,9 +268,7 @@ void AndroidCityHud::layout() {
         auto pay = findByStyle(toolBarContainer.get(), "mainToolBar.PayBtn", 0, false);
         if (attached(toolBar.get()) && attached(pay.get())) {
             rt::DisplayObjectPtr guild;
-            rt::Value layers = hostStatic(*domain_, names::LAYER_MANAGER, "Instance");
-            if (layers.isNullish()) layers = hostStatic(*domain_, names::LAYER_MANAGER_FRAMEWORK, "Instance");
-            if (layers.isFunction()) layers = layers.call({});
+            rt::Value layers = layerManager();
             if (layers.isObject() || layers.isMap()) {
                 try {
                     rt::Value layer4 = layers.get("getLayerByType").call({rt::Value(4)});
@@ -340,10 +338,16 @@ void AndroidCityHud::restoreChat() {
     chat->setScaleY(chatTransform_.scaleY);
 }
 
-void AndroidCityHud::cleanLayers() {
+// The layer manager under the name the game knows it by, else under the framework's own.
+rt::Value AndroidCityHud::layerManager() const {
     rt::Value layers = hostStatic(*domain_, names::LAYER_MANAGER, "Instance");
     if (layers.isNullish()) layers = hostStatic(*domain_, names::LAYER_MANAGER_FRAMEWORK, "Instance");
     if (layers.isFunction()) layers = layers.call({});
+    return layers;
+}
+
+void AndroidCityHud::cleanLayers() {
+    rt::Value layers = layerManager();
     auto chat = displayOf(names::CHAT_BAR);
     std::set<const rt::DisplayObject*> hiddenNow;
     std::function<void(const rt::DisplayObjectPtr&)> visit = [&](const rt::DisplayObjectPtr& element) {

@@ -77,6 +77,7 @@ private:
     void paint(int index, double size, int direction);
     void onFrame();
     void restoreFolded();
+    rt::Value layerManager() const;
     void cleanLayers();
     void expandChat(const rt::RectF& area);
     void restoreChat();
