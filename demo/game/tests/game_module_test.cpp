@@ -273,6 +273,20 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
     // No server port: the failure is shown, nothing more.
     ASSERT_TRUE(loop.runUntil([] { return !instanceOf(host::SOCKET_MANAGER).get("statusText").toString().empty(); }, 2000));
     EXPECT_EQ(instanceOf(host::SMALL_MAP_BAR).get("status").toString(), "bağlantı kurulamadı: sunucu kapısı yok");
+
+    // The space map button just above the main tool bar, at the tracker's right edge; the
+    // phones' right-hand fit finds it by name and lifts it and the task view above it.
+    rt::Stage* stage = &screen_->stage();
+    auto mapButton = instanceOf(host::TASK_TRACE_BAR).get("spaceMapButtonView").as<rt::DisplayObject>();
+    ASSERT_TRUE(mapButton && mapButton->stage() && mapButton->visible());
+    rt::RectF b = mapButton->getBounds(stage);
+    EXPECT_GT(b.width, 40);
+    EXPECT_EQ(b.bottom(), toolBar->getBounds(stage).y - 8);
+    EXPECT_EQ(b.right(), trace->getBounds(stage).right());
+    toplevel::StageReferance::fitRightHud();
+    b = mapButton->getBounds(stage);
+    EXPECT_NEAR(b.bottom(), 600 * 0.75 - 8, 1e-6);
+    EXPECT_NEAR(trace->getBounds(stage).bottom(), b.y - 12, 1e-6);
 }
 
 class GameConnection : public ::testing::Test {
