@@ -235,6 +235,14 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
     EXPECT_EQ(frames(), 0);
     instanceOf(host::TASK_TRACE_BAR).object()->call("openTaskBook");
     EXPECT_EQ(frames(), 1);
+    // Its close button in the top right corner, 8 in from both edges, at its own size.
+    auto book = std::dynamic_pointer_cast<ui::Frame>(dynamic->getChildAt(dynamic->numChildren() - 1));
+    ASSERT_TRUE(book && book->closeButton());
+    auto close = book->closeButton();
+    EXPECT_EQ(close->x(), book->width() - 8 - 34);
+    EXPECT_EQ(close->y(), 8);
+    EXPECT_EQ(close->width(), 34);
+    EXPECT_EQ(close->height(), 34);
 
     rt::Value scenes = instanceOf(host::SCENE_MANAGER);
     EXPECT_EQ(scenes.get("currentType").toString(), host::scene::SPACE);
