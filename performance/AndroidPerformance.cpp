@@ -85,9 +85,25 @@ void AndroidPerformance::attachTick() {
             return me ? me->currentLanguage() : std::string("en");
         },
         [weak](bool clean) {
-            if (auto me = weak.lock()) me->setVisible(!clean);
+            if (auto me = weak.lock()) {
+                me->cleanHidden_ = clean;
+                me->applyVisibility();
+            }
         });
+    cityHud_->setAfterLayout([weak] {
+        if (auto me = weak.lock()) me->followDialogs();
+    });
     redraw();
+}
+
+void AndroidPerformance::followDialogs() {
+    if (!stage() || !cityHud_) return;
+    dialogHidden_ = cityHud_->dialogCovers(getBounds(stage()));
+    applyVisibility();
+}
+
+void AndroidPerformance::applyVisibility() {
+    setVisible(!cleanHidden_ && !dialogHidden_);
 }
 
 std::string AndroidPerformance::currentLanguage() const {

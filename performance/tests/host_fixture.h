@@ -15,6 +15,11 @@
 
 namespace performance::test {
 
+// Stands for the framework's frame class, which the HUD knows windows by.
+struct FixtureFrame : rt::Sprite {
+    VORNA_OBJECT(FixtureFrame, rt::Sprite)
+};
+
 inline std::shared_ptr<rt::Sprite> box(double x, double y, double w, double h, const std::string& style = {}) {
     auto s = std::make_shared<rt::Sprite>();
     s->graphics().beginFill(0x336699);

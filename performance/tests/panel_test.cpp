@@ -178,6 +178,36 @@ TEST_F(Panel, ImageQualityIsKeptAcrossRunsAndAStrangeStoreMeansDefaults) {
     EXPECT_EQ(panel->storedQuality(), "low");
 }
 
+// The panel lies above the whole game viewport, windows included: an open window that
+// overlaps it is what the player is looking at, so the panel steps aside until it closes.
+TEST_F(Panel, StepsAsideWhileAnOpenWindowOverlapsIt) {
+    host.defs.define("com.brelwick.ui.controls.Frame");
+    start(2400, 1080, 420);
+    auto window = std::make_shared<performance::test::FixtureFrame>();
+    window->graphics().beginFill(0);
+    window->graphics().drawRect(0, 0, 800, 400);
+    window->setX(1800);
+    window->setY(300);
+    screen->stage().addChild(window);
+    loop.advance(141);
+    EXPECT_TRUE(panel->visible()) << "a window beside it";
+    window->setX(900);
+    window->setY(50);
+    screen->stage().pointerUp(1000, 300);
+    loop.advance(141);
+    EXPECT_FALSE(panel->visible());
+    EXPECT_TRUE(panel->hiddenByDialog());
+
+    // Clean mode and a window hide it each on their own account.
+    panel->cityHud()->setClean(true);
+    screen->stage().removeChild(window);
+    loop.advance(141);
+    EXPECT_FALSE(panel->hiddenByDialog());
+    EXPECT_FALSE(panel->visible());
+    panel->cityHud()->setClean(false);
+    EXPECT_TRUE(panel->visible());
+}
+
 TEST_F(Panel, HidesItselfInCleanModeAndDisposesTheHudWhenRemoved) {
     start(2400, 1080, 420);
     auto* hud = panel->cityHud();
