@@ -58,6 +58,9 @@ void AndroidPerformance::loadTextFix() {
         rt::ByteArray bytes = file.readAll();
         textFix_ = std::make_shared<rt::CodeLoader>(TEXT_FIX_MODULE);
         textFix_->setName("vuskAndroidYazi");
+        // A refused or broken file is an optional piece missing, not an error to report.
+        for (const char* type : {rt::ErrorEvent::IO_ERROR, rt::ErrorEvent::SECURITY_ERROR})
+            textFix_->contentLoaderInfo()->addEventListener(type, [](rt::Event&) {});
         stage()->addChild(textFix_);
         rt::LoadContext context = rt::LoadContext::childOfShared(true);
         context.moduleName = TEXT_FIX_MODULE;
