@@ -7,6 +7,7 @@
 #include "runtime/text/text_format.h"
 
 #include <cmath>
+#include <limits>
 
 namespace yazi {
 
@@ -78,6 +79,23 @@ int AndroidYazi::refresh() {
     return raised;
 }
 
+// The box a field's text may fill, in the field's units: a fixed field's own box, and in
+// any case no further right or down than what it is drawn with (its panel, its siblings).
+AndroidYazi::Room AndroidYazi::roomOf(const rt::TextField& field) {
+    constexpr double OPEN = std::numeric_limits<double>::infinity();
+    double width = field.autoSize() == "none" ? field.fieldWidth() : OPEN;
+    double height = field.autoSize() == "none" ? field.fieldHeight() : OPEN;
+    rt::DisplayObjectContainer* parent = field.parent();
+    if (!parent || field.scaleX() <= 0 || field.scaleY() <= 0) return {width, height};
+    rt::RectF around = parent->contentBounds(true);
+    for (const auto& sibling : parent->children())
+        if (sibling.get() != &field && sibling->visible()) around = around.united(sibling->getBounds(parent));
+    if (around.isEmpty()) return {width, height};
+    width = std::min(width, (around.right() - field.x()) / field.scaleX());
+    height = std::min(height, (around.bottom() - field.y()) / field.scaleY());
+    return {std::max(0.0, width), std::max(0.0, height)};
+}
+
 // Only fields whose text has one size: mixed sizes are the game's own emphasis.
 bool AndroidYazi::raise(rt::TextField& field) {
     // By its parents: a field is announced before it counts as being on the stage.
@@ -91,7 +109,13 @@ bool AndroidYazi::raise(rt::TextField& field) {
     const rt::PointF a = field.localToGlobal({0, 0}), b = field.localToGlobal({0, 1});
     const double scale = std::hypot(b.x - a.x, b.y - a.y);
     const double minPixels = readablePixels(rt::RuntimeFacts::instance().screenDpi());
-    const double wanted = readableSize(smallest, scale, minPixels);
+    double wanted = readableSize(smallest, scale, minPixels);
+    if (wanted <= smallest) return false;
+    if (field.length() > 0) {
+        const Room room = roomOf(field);
+        wanted = sizeWithRoom(textSize, std::max(wanted, textSize), field.textWidth(), field.textHeight(), room.width,
+                              room.height, field.wordWrap());
+    }
     if (wanted <= smallest) return false;
     rt::TextFormat format;
     format.size = wanted;

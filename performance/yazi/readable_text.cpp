@@ -16,4 +16,19 @@ double readableSize(double size, double screenScale, double minPixels) {
     return std::ceil(minPixels / screenScale * 2 - 1e-9) / 2;
 }
 
+double sizeWithRoom(double size, double wanted, double textWidth, double textHeight, double boxWidth, double boxHeight,
+                    bool wraps) {
+    if (!(wanted > size) || !(size > 0)) return size;
+    // The field's own two-pixel gutter on each side.
+    constexpr double GUTTER = 4;
+    double grow = wanted / size;
+    if (!wraps && textWidth > 0 && boxWidth > 0) grow = std::min(grow, (boxWidth - GUTTER) / textWidth);
+    if (textHeight > 0 && boxHeight > 0) {
+        const double tall = std::max(0.0, (boxHeight - GUTTER) / textHeight);
+        grow = std::min(grow, wraps ? std::sqrt(tall) : tall);
+    }
+    const double fitting = std::floor(size * grow * 2 + 1e-9) / 2;
+    return std::max(size, std::min(wanted, fitting));
+}
+
 } // namespace yazi

@@ -13,4 +13,10 @@ double readablePixels(double dpi);
 // when it already is, or when the scale is unknown. Raised sizes are rounded up to halves.
 double readableSize(double size, double screenScale, double minPixels);
 
+// How far a text of `size` can grow towards `wanted` inside its field's box without
+// leaving it: `textWidth` and `textHeight` are measured at `size`, a wrapping text takes
+// more lines as it grows. Rounded down to halves; never below `size`.
+double sizeWithRoom(double size, double wanted, double textWidth, double textHeight, double boxWidth, double boxHeight,
+                    bool wraps);
+
 } // namespace yazi

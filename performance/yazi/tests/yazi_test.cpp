@@ -28,6 +28,25 @@ TEST(ReadableText, RaisesOnlyWhatTheScreenDrawsTooSmall) {
             << c.size << " at " << c.scale << " and " << c.dpi << " dpi";
 }
 
+TEST(ReadableText, GrowsOnlyAsFarAsTheBoxHasRoom) {
+    struct Case {
+        double size, wanted, textW, textH, boxW, boxH;
+        bool wraps;
+        double expected;
+    } cases[] = {
+        {10, 13.5, 50, 12, 200, 40, false, 13.5}, // room enough
+        {10, 13.5, 90, 12, 100, 40, false, 10.5}, // 96 / 90 of the width
+        {10, 13.5, 50, 14, 200, 20, false, 11},   // 16 / 14 of the height
+        {10, 13.5, 96, 30, 100, 60, true, 13.5},  // wraps: the width never limits, the lines do
+        {10, 13.5, 96, 40, 100, 60, true, 11.5},  // sqrt(56 / 40) = 1.18
+        {10, 13.5, 100, 12, 100, 40, false, 10},  // already full
+        {10, 8, 50, 12, 200, 40, false, 10},      // nothing wanted
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(yazi::sizeWithRoom(c.size, c.wanted, c.textW, c.textH, c.boxW, c.boxH, c.wraps), c.expected)
+            << c.textW << "x" << c.textH << " in " << c.boxW << "x" << c.boxH;
+}
+
 struct TextFix : ::testing::Test {
     rt::EventLoop& loop = rt::EventLoop::instance();
     std::unique_ptr<rt::HeadlessStage> screen;
@@ -76,10 +95,16 @@ TEST_F(TextFix, SmallGameTextsAreRaisedAndStaySo) {
 
     auto holder = std::make_shared<rt::Sprite>();
     auto small = field(10), large = field(14), mixed = field(10, "Demir kılıç 120");
+    small->setWidth(400);
+    auto tight = field(10, "Görev Defteri");
+    tight->setWidth(tight->textWidth() + 4 + 4);
+    holder->addChild(tight);
     rt::TextFormat big;
     big.size = 18;
     mixed->setTextFormat(big, 0, 5);
-    holder->addChild(small);
+    auto window = std::make_shared<rt::Sprite>();
+    window->addChild(small);
+    viewport->addChild(window);
     holder->addChild(large);
     holder->addChild(mixed);
     viewport->addChild(holder);
@@ -91,6 +116,9 @@ TEST_F(TextFix, SmallGameTextsAreRaisedAndStaySo) {
     EXPECT_EQ(sizeOf(*mixed), 18) << "the game's own emphasis is kept";
     EXPECT_EQ(mixed->engine().runs().back().format.size, 10);
     EXPECT_EQ(sizeOf(*outside), 10) << "only the game's texts";
+    EXPECT_GT(sizeOf(*tight), 10);
+    EXPECT_LT(sizeOf(*tight), 13.5) << "no further than its box has room";
+    EXPECT_LE(tight->textWidth(), tight->fieldWidth() - 4);
 
     // The game writes its text again in its own small format: drawn raised all the same.
     rt::TextFormat own;
@@ -101,9 +129,32 @@ TEST_F(TextFix, SmallGameTextsAreRaisedAndStaySo) {
     EXPECT_EQ(sizeOf(*small), 13.5);
 
     // A window shrunk to fit the screen shows its texts smaller: they are raised further.
-    holder->setScaleY(0.5);
+    window->setScaleY(0.5);
     loop.advance(100);
     EXPECT_EQ(sizeOf(*small), 27);
+}
+
+// A field that sizes itself to its text grows no further than the panel it is drawn on.
+TEST_F(TextFix, TextsStayInsideTheirPanels) {
+    load();
+    auto panel = std::make_shared<rt::Sprite>();
+    panel->graphics().beginFill(0x170A22);
+    panel->graphics().drawRect(0, 0, 200, 150);
+    panel->graphics().endFill();
+    auto title = field(12, "Görevler"), line = field(12, "• Kışlayı 2. seviyeye yükselt");
+    for (auto& f : {title, line}) {
+        f->setAutoSize("left");
+        f->setX(12);
+        panel->addChild(f);
+    }
+    line->setY(40);
+    const double before = line->textWidth();
+    ASSERT_GT(before + 12 + 4, 200 / 1.125) << "a line that nearly fills its panel";
+    viewport->addChild(panel);
+    EXPECT_EQ(sizeOf(*title), 13.5);
+    EXPECT_GT(sizeOf(*line), 12) << "as far as there is room";
+    EXPECT_LT(sizeOf(*line), 13.5);
+    EXPECT_LE(line->getBounds(panel.get()).right(), 200);
 }
 
 TEST_F(TextFix, NothingHappensWithoutTheGameViewport) {
