@@ -13,18 +13,9 @@ using performance::test::box;
 using performance::test::FixtureFrame;
 
 // Display classes of the host game that the HUD recognises by class name.
-struct BossPanel : rt::Sprite {
-    VORNA_OBJECT(BossPanel, rt::Sprite)
-};
-VORNA_DEFINE_CLASS(BossPanel, "map.outercity.view.bossinfo.OuterCityBossInfoView") {}
-struct MarketWindow : rt::Sprite {
-    VORNA_OBJECT(MarketWindow, rt::Sprite)
-};
-VORNA_DEFINE_CLASS(MarketWindow, "PazarWindow") {}
-struct TopToolsBar : rt::Sprite {
-    VORNA_OBJECT(TopToolsBar, rt::Sprite)
-};
-VORNA_DEFINE_CLASS(TopToolsBar, "ui.toptoolbar.TopToolsBar") {}
+VORNA_TEST_SPRITE_CLASS(BossPanel, "map.outercity.view.bossinfo.OuterCityBossInfoView")
+VORNA_TEST_SPRITE_CLASS(MarketWindow, "PazarWindow")
+VORNA_TEST_SPRITE_CLASS(TopToolsBar, "ui.toptoolbar.TopToolsBar")
 
 struct Hud : ::testing::Test {
     rt::EventLoop& loop = rt::EventLoop::instance();
