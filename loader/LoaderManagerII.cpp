@@ -7,6 +7,7 @@
 #include "loader/data/LoaderPriority.h"
 #include "runtime/events/error_scope.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/util/block_pool.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/random.h"
 #include "runtime/util/text.h"
@@ -110,7 +111,8 @@ void LoaderManagerII::load(const std::string& address, int type, int priority, r
     filterLoaded();
     // Lower-cased once: the queue's address is the lowered one cut before its query.
     std::string lowered = rt::toLower(address);
-    auto info = std::make_shared<LoaderInfo>();
+    // From a pool: a long queue that drains and fills again reuses its requests' memory.
+    auto info = std::allocate_shared<LoaderInfo>(rt::PoolAllocator<LoaderInfo>());
     info->url = lowered.substr(0, lowered.find('?'));
     if (reload) loadedInfo_.erase(info->url);
     info->type = type;
