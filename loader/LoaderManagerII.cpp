@@ -380,9 +380,7 @@ void LoaderManagerII::clearWaiting(const std::function<bool(const LoaderInfo&)>&
     std::string lastDropped;
     bool dropped = false;
     for (WaitingQueue* q : {&loaderList_, &imdLoaderList_}) {
-        for (auto& info : q->allFromTail()) {
-            if (!rule(*info)) continue;
-            q->remove(info.get());
+        for (auto& info : q->removeIf(rule)) {
             lastDropped = info->url;
             dropped = true;
             info->dispose();
@@ -416,13 +414,9 @@ void LoaderManagerII::clearLoaderInfoByCompleteFunction(const rt::Value& callBac
     };
     for (auto& [k, entry] : tempDic_)
         strip(*entry.first);
-    for (WaitingQueue* q : {&loaderList_, &imdLoaderList_}) {
-        for (auto& info : q->allFromTail()) {
-            if (!info->callBack.strictEquals(callBack)) continue;
-            q->remove(info.get());
+    for (WaitingQueue* q : {&loaderList_, &imdLoaderList_})
+        for (auto& info : q->removeIf([&](const LoaderInfo& i) { return i.callBack.strictEquals(callBack); }))
             info->dispose();
-        }
-    }
     forEachLane([&](BaseLoaderII& lane) {
         if (auto info = lane.info(); info && lane.isLoading()) strip(*info);
     });

@@ -1,5 +1,7 @@
 #include "loader/WaitingQueue.h"
 
+#include "runtime/util/block_pool.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -21,16 +23,33 @@ auto liveById(Entries& entries, int id) {
 }
 } // namespace
 
+void* WaitingQueue::UrlKeys::operator new(size_t) {
+    return rt::BlockPool<sizeof(UrlKeys), alignof(UrlKeys)>::instance().take();
+}
+
+void WaitingQueue::UrlKeys::operator delete(void* p) {
+    rt::BlockPool<sizeof(UrlKeys), alignof(UrlKeys)>::instance().give(p);
+}
+
+WaitingQueue::~WaitingQueue() {
+    // A request that outlives the queue must not look as if it still waited here.
+    for (auto& [priority, run] : runs_)
+        for (Entry& e : run.entries)
+            if (e.info) e.info->waitingIn_ = nullptr;
+}
+
 void WaitingQueue::insert(LoaderInfoPtr info) {
     if (!info || contains(info.get())) return;
     Key key{info->priority, info->id()};
-    keys_.emplace(info.get(), key);
+    info->waitingIn_ = this;
+    info->waitingPriority_ = key.priority;
+    info->waitingId_ = key.id;
     UrlKeys* url;
     if (auto u = byUrl_.find(info->url); u != byUrl_.end()) {
         url = u->second.get();
         url->more.push_back(key);
     } else {
-        auto made = std::make_unique<UrlKeys>(UrlKeys{info->url, key, {}});
+        auto made = std::unique_ptr<UrlKeys>(new UrlKeys{info->url, key, {}});
         url = made.get();
         byUrl_.emplace(std::string_view(url->url), std::move(made));
     }
@@ -67,19 +86,17 @@ void WaitingQueue::dropFromUrlIndex(UrlKeys* url, const Key& key) {
     std::erase_if(keys.more, [&](const Key& x) { return x.id == key.id; });
 }
 
-LoaderInfoPtr WaitingQueue::remove(const LoaderInfo* info) {
-    auto k = keys_.find(info);
-    if (k == keys_.end()) return nullptr;
-    Key key = k->second;
-    keys_.erase(k);
-    auto r = runs_.find(key.priority);
-    Run& run = r->second;
-    auto it = liveById(run.entries, key.id);
-    if (it == run.entries.end()) return nullptr; // cannot happen: the key says it waits
-    LoaderInfoPtr out = std::move(it->info);
-    dropFromUrlIndex(it->url, key);
+LoaderInfoPtr WaitingQueue::takeOut(Run& run, Entry& entry) {
+    LoaderInfoPtr out = std::move(entry.info);
+    out->waitingIn_ = nullptr;
+    dropFromUrlIndex(entry.url, keyOf(*out));
     --size_;
     ++run.holes;
+    return out;
+}
+
+void WaitingQueue::tidy(Runs::iterator r, bool squeeze) {
+    Run& run = r->second;
     // Keep the back live, so the head needs no search.
     while (!run.entries.empty() && !run.entries.back().info) {
         run.entries.pop_back();
@@ -87,9 +104,33 @@ LoaderInfoPtr WaitingQueue::remove(const LoaderInfo* info) {
     }
     if (run.entries.empty()) {
         runs_.erase(r);
-    } else if (run.holes > run.entries.size() / 2) {
+    } else if (run.holes > 0 && (squeeze || run.holes > run.entries.size() / 2)) {
         std::erase_if(run.entries, [](const Entry& e) { return !e.info; });
         run.holes = 0;
+    }
+}
+
+LoaderInfoPtr WaitingQueue::remove(const LoaderInfo* info) {
+    if (!contains(info)) return nullptr;
+    Key key = keyOf(*info);
+    auto r = runs_.find(key.priority);
+    if (r == runs_.end()) return nullptr; // cannot happen: the request says it waits here
+    auto it = liveById(r->second.entries, key.id);
+    if (it == r->second.entries.end()) return nullptr;
+    LoaderInfoPtr out = takeOut(r->second, *it);
+    tidy(r, false);
+    return out;
+}
+
+std::vector<LoaderInfoPtr> WaitingQueue::removeIf(const std::function<bool(const LoaderInfo&)>& rule) {
+    std::vector<LoaderInfoPtr> out;
+    for (auto r = runs_.rbegin(); r != runs_.rend(); ++r)
+        for (Entry& e : r->second.entries)
+            if (e.info && rule(*e.info)) out.push_back(takeOut(r->second, e));
+    for (auto r = runs_.begin(); r != runs_.end();) {
+        auto next = std::next(r);
+        if (r->second.holes) tidy(r, true);
+        r = next;
     }
     return out;
 }

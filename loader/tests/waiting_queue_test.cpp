@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using loader::LoaderInfo;
 using loader::LoaderInfoPtr;
 using loader::WaitingQueue;
@@ -90,4 +92,45 @@ TEST(WaitingQueue, ManyRemovalsInsideARunKeepTheAddressIndexAndOrder) {
         EXPECT_LT(fromTail[i - 1]->id(), fromTail[i]->id());
     EXPECT_EQ(q.size(), fromTail.size());
     EXPECT_EQ(q.head(), all.back());
+}
+
+TEST(WaitingQueue, RemovingByARuleTakesMatchesFromTailToHeadAndKeepsTheRest) {
+    WaitingQueue q;
+    std::vector<LoaderInfoPtr> all;
+    for (int i = 0; i < 40; ++i) {
+        all.push_back(request(i % 3 ? "u" + std::to_string(i) : "same", 4 + i % 4));
+        q.insert(all.back());
+    }
+    q.remove(all[39].get()); // a hole at the head of its run before the sweep
+    auto removed = q.removeIf([](const LoaderInfo& i) { return i.priority == 5 || i.url == "same"; });
+    std::vector<LoaderInfoPtr> expected;
+    for (int p = 4; p <= 7; ++p) // the tail is the oldest of the lowest priority
+        for (int i = p - 4; i < 39; i += 4)
+            if (p == 5 || i % 3 == 0) expected.push_back(all[i]);
+    EXPECT_EQ(removed, expected);
+    EXPECT_FALSE(q.anyWithPriority(5));
+    EXPECT_FALSE(q.hasUrl("same"));
+    EXPECT_EQ(q.size(), 39 - expected.size());
+    for (auto& r : removed)
+        EXPECT_FALSE(q.contains(r.get()));
+    auto rest = q.allFromTail();
+    for (size_t i = 1; i < rest.size(); ++i) {
+        auto &a = rest[i - 1], &b = rest[i];
+        EXPECT_TRUE(a->priority < b->priority || (a->priority == b->priority && a->id() < b->id()));
+    }
+    EXPECT_EQ(q.head(), all[35]); // the newest left at priority 7
+    q.insert(all[0]); // taken out, so it may wait again
+    EXPECT_EQ(q.withUrlFromTail("same"), (std::vector<LoaderInfoPtr>{all[0]}));
+}
+
+TEST(WaitingQueue, ARequestThatOutlivesItsQueueMayWaitInANewOne) {
+    auto info = request("a", 5);
+    std::optional<WaitingQueue> q;
+    q.emplace();
+    q->insert(info);
+    q.reset();
+    q.emplace(); // in the very place of the old one
+    q->insert(info);
+    EXPECT_EQ(q->size(), 1u);
+    EXPECT_EQ(q->head(), info);
 }
