@@ -296,8 +296,8 @@ void LoaderManagerII::baseLoadedComplete(const LoaderInfoPtr& info, const rt::Va
     std::vector<LoaderInfoPtr> delivered{info};
     if (!info->isTextType()) {
         for (WaitingQueue* q : {&imdLoaderList_, &loaderList_})
-            for (auto& other : q->withUrlFromTail(info->url))
-                if (other != info && q->remove(other.get())) delivered.push_back(other);
+            for (auto& other : q->removeUrl(info->url))
+                if (other != info) delivered.push_back(other);
     }
     // Every queue is consistent before the first call back.
     for (auto& d : delivered)

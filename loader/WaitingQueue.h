@@ -46,6 +46,8 @@ public:
     LoaderInfoPtr head() const { return runs_.empty() ? nullptr : runs_.begin()->second.entries.back().info; }
     // Removes and returns the request; null when it is not waiting here.
     LoaderInfoPtr remove(const LoaderInfo* info);
+    // Takes out every waiting request of one address; returns them from the tail to the head.
+    std::vector<LoaderInfoPtr> removeUrl(const std::string& url);
     // Waiting requests of one address, from the tail to the head.
     std::vector<LoaderInfoPtr> withUrlFromTail(const std::string& url) const;
     // Every waiting request, from the tail to the head.
@@ -96,7 +98,10 @@ private:
     Entry* find(const Key& key);
     const Entry* find(const Key& key) const;
     void dropFromUrlIndex(UrlKeys* url, const Key& key);
-    // Takes the entry's request out of the indexes and leaves a hole in its run.
+    // Forgets the keys of an address whose requests no longer wait.
+    void keepLiveKeys(UrlKeys* url);
+    // Takes the entry's request out and leaves a hole in its run; the address index is
+    // the caller's to mend.
     LoaderInfoPtr takeOut(Run& run, Entry& entry);
     using Runs = std::map<int, Run, Higher>;
     // Keeps the back of a run live and squeezes holes out once they outnumber live
