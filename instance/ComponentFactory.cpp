@@ -206,15 +206,15 @@ rt::Value ComponentFactory::creatCustomObjectValue(rt::Args args) {
     return rt::Value(creatCustomObject(args[0].toString(), args.subspan(1)));
 }
 
-VORNA_DEFINE_CLASS(ComponentFactory, "com.brelwick.instance.ComponentFactory") {
+// The host game and the title diagnostics look it up by this name and read `Instance` as
+// the factory itself.
+VORNA_DEFINE_CLASS(ComponentFactory, "com.brelwick.ui.ComponentFactory") {
     cls.methodWithArgs("creat", &ComponentFactory::creatValue)
         .methodWithArgs("creatComponentByStylename", &ComponentFactory::creatComponentByStylenameValue)
         .methodWithArgs("creatCustomObject", &ComponentFactory::creatCustomObjectValue)
         .method("parasArgs", &ComponentFactory::parasArgsValue)
         .method("componentID", &ComponentFactory::componentID)
-        .staticMember("Instance", rt::Value::function("Instance", [](rt::Args) {
-            return rt::Value(rt::ObjectPtr(InstancePtr()));
-        }));
+        .staticAccessor("Instance", [] { return rt::Value(rt::ObjectPtr(InstancePtr())); });
 }
 
 } // namespace instance

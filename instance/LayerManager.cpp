@@ -219,7 +219,9 @@ void LayerManager::resetForTests() {
     settingMap_.clear();
 }
 
-VORNA_DEFINE_CLASS(LayerManager, "com.brelwick.instance.LayerManager") {
+// The host game and the city HUD look it up by this name and read `Instance` as the
+// manager itself.
+VORNA_DEFINE_CLASS(LayerManager, "com.brelwick.ui.LayerManager") {
     cls.staticMember("STAGE_TOP_LAYER", STAGE_TOP_LAYER)
         .staticMember("STAGE_DYANMIC_LAYER", STAGE_DYANMIC_LAYER)
         .staticMember("GAME_TOP_LAYER", GAME_TOP_LAYER)
@@ -231,9 +233,7 @@ VORNA_DEFINE_CLASS(LayerManager, "com.brelwick.instance.LayerManager") {
         .staticMember("STAGE_BOTTOM_LAYER", STAGE_BOTTOM_LAYER)
         .staticMember("GAME_DYNAMIC_LAYER2", GAME_DYNAMIC_LAYER2)
         .method("getLayerByType", &LayerManager::getLayerByTypeValue)
-        .staticMember("Instance", rt::Value::function("Instance", [](rt::Args) {
-            return rt::Value(rt::ObjectPtr(InstancePtr()));
-        }));
+        .staticAccessor("Instance", [] { return rt::Value(rt::ObjectPtr(InstancePtr())); });
 }
 
 } // namespace instance

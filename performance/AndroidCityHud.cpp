@@ -338,12 +338,8 @@ void AndroidCityHud::restoreChat() {
     chat->setScaleY(chatTransform_.scaleY);
 }
 
-// The layer manager under the name the game knows it by, else under the framework's own.
 rt::Value AndroidCityHud::layerManager() const {
-    rt::Value layers = hostStatic(*domain_, names::LAYER_MANAGER, "Instance");
-    if (layers.isNullish()) layers = hostStatic(*domain_, names::LAYER_MANAGER_FRAMEWORK, "Instance");
-    if (layers.isFunction()) layers = layers.call({});
-    return layers;
+    return hostStatic(*domain_, names::LAYER_MANAGER, "Instance");
 }
 
 void AndroidCityHud::cleanLayers() {

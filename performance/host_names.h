@@ -9,9 +9,7 @@ using namespace contracts::host::notify;
 
 inline constexpr const char* LANGUAGE_MGR = "manager.LanguageMgr";
 inline constexpr const char* FRAME = "com.brelwick.ui.controls.Frame";
-// The layer manager under the name the HUD was written against, then where the framework keeps it.
 inline constexpr const char* LAYER_MANAGER = "com.brelwick.ui.LayerManager";
-inline constexpr const char* LAYER_MANAGER_FRAMEWORK = "com.brelwick.instance.LayerManager";
 
 inline constexpr const char* TOP_TOOLS_BAR_CLASS = "ui.toptoolbar::TopToolsBar";
 inline constexpr const char* MARKET_WINDOW_CLASS = "PazarWindow";

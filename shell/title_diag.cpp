@@ -10,8 +10,6 @@ namespace shell {
 
 namespace {
 constexpr const char* kFactory = "com.brelwick.ui.ComponentFactory";
-// Where the framework registers its factory; its `Instance` is a function there.
-constexpr const char* kFactoryFramework = "com.brelwick.instance.ComponentFactory";
 constexpr const char* kTemplates = "zeltu.manager.TempleteManager";
 constexpr const char* kFrames = "zeltu.manager.FrameControllerManager";
 constexpr const char* kArmy = "managers.ArmyManager";
@@ -82,12 +80,7 @@ std::optional<rt::Value> TitleDiag::probe(const std::string& name, const std::fu
 
 void TitleDiag::run() {
     log_("DIAG titles: start");
-    auto factory = probe("ComponentFactory", [] {
-        const auto& space = rt::DefinitionSpace::shared();
-        const bool framework = !space.findClass(kFactory) && space.findClass(kFactoryFramework);
-        rt::Value instance = staticOf(framework ? kFactoryFramework : kFactory, "Instance");
-        return instance.isFunction() ? instance.call({}) : instance;
-    });
+    auto factory = probe("ComponentFactory", [] { return staticOf(kFactory, "Instance"); });
     for (const char* style : {"appellFrame.title04", "appellFrame.title04Bg", "appellFrame.title01", "shop.SearchContainer"})
         probe(std::string("customObject ") + style,
               [&] { return callMember(need(factory), "creatCustomObject", {rt::Value(style)}); });

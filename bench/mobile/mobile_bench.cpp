@@ -8,6 +8,7 @@
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/platform/runtime_facts.h"
+#include "runtime/tests/support/display_stand_ins.h"
 #include "runtime/tests/support/host_definitions.h"
 #include "runtime/text/text_field.h"
 
@@ -15,15 +16,7 @@
 
 namespace {
 
-std::shared_ptr<rt::Sprite> box(double x, double y, double w, double h, const char* style = nullptr) {
-    auto s = std::make_shared<rt::Sprite>();
-    s->graphics().beginFill(0x405060);
-    s->graphics().drawRect(0, 0, w, h);
-    s->setX(x);
-    s->setY(y);
-    if (style) s->set("stylename", style);
-    return s;
-}
+using rt::test::box;
 
 // 2000 objects: ten layers of 20 panels of 9 children each, plus the host's pieces.
 struct Tree {

@@ -11,16 +11,22 @@
 
 namespace {
 
+// The on-screen log's field: the stage less its margins, wrapped.
+std::shared_ptr<rt::TextField> logField(bool shown) {
+    auto field = rt::TextField::create();
+    field->setMultiline(true);
+    field->setWordWrap(true);
+    field->setWidth(976);
+    field->setHeight(576);
+    field->setVisible(shown);
+    return field;
+}
+
 void logLines(benchmark::State& state, bool shown) {
     const int lines = int(state.range(0));
     rt::HeadlessStage screen(1000, 600);
     for (auto _ : state) {
-        auto field = rt::TextField::create();
-        field->setMultiline(true);
-        field->setWordWrap(true);
-        field->setWidth(976);
-        field->setHeight(576);
-        field->setVisible(shown);
+        auto field = logField(shown);
         screen.stage().addChild(field);
         shell::StatusText status(field);
         shell::ShellLog log;
@@ -53,12 +59,7 @@ BENCHMARK(BM_LogLinesShown)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)
 void BM_AppendAndLayOutEachLine(benchmark::State& state) {
     const int lines = int(state.range(0));
     for (auto _ : state) {
-        auto field = rt::TextField::create();
-        field->setMultiline(true);
-        field->setWordWrap(true);
-        field->setWidth(976);
-        field->setHeight(576);
-        field->setVisible(false);
+        auto field = logField(false);
         for (int i = 0; i < lines; ++i) {
             field->appendText("12:00:00 update check: this 1.0.0, server 0." + std::to_string(i) + " (linux)\n");
             field->scrollToLastLine();

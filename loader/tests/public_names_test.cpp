@@ -1,6 +1,8 @@
 // The names other modules use to reach the framework: each must resolve through the
 // shared definition space, since the host game client links against nothing of ours.
 // Extend the table as subsystems are built.
+#include "instance/ComponentFactory.h"
+#include "instance/LayerManager.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/core/object.h"
 
@@ -50,6 +52,12 @@ const PublicName kPublicNames[] = {
     {"com.brelwick.loader.UiConfigAnalyzer", nullptr, Member::Class},
     // The stage reference.
     {"com.brelwick.toplevel.StageReferance", "stageWidth", Member::Static},
+    // The framework's singletons the host game, the city HUD and the diagnostics reach.
+    {"com.brelwick.ui.LayerManager", "Instance", Member::Static},
+    {"com.brelwick.ui.LayerManager", "getLayerByType", Member::Instance},
+    {"com.brelwick.ui.ComponentFactory", "Instance", Member::Static},
+    {"com.brelwick.ui.ComponentFactory", "creatCustomObject", Member::Instance},
+    {"com.brelwick.ui.ComponentFactory", "creatComponentByStylename", Member::Instance},
 };
 
 bool declaresInstanceMember(const rt::ClassInfo& cls, const char* name) {
@@ -90,6 +98,12 @@ TEST(PublicNames, MembersReadByNameAreTheLiveOnes) {
     auto verFiles = queue->get("verFiles").mapValue();
     ASSERT_TRUE(verFiles);
     EXPECT_EQ(verFiles, queue->get("verFiles").mapValue());
+
+    // `Instance` is the singleton itself, not a function that gives it.
+    EXPECT_EQ(space.getClass("com.brelwick.ui.LayerManager").getStatic("Instance").object(),
+              instance::LayerManager::InstancePtr());
+    EXPECT_EQ(space.getClass("com.brelwick.ui.ComponentFactory").getStatic("Instance").object(),
+              instance::ComponentFactory::InstancePtr());
 
     auto& store = space.getClass("com.brelwick.loader.LoaderSavingManager");
     EXPECT_TRUE(store.getStatic("eventDispatcher").object());

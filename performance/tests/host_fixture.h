@@ -6,6 +6,7 @@
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/display/sprite.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/tests/support/display_stand_ins.h"
 #include "runtime/tests/support/host_definitions.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,7 @@
 
 namespace performance::test {
 
-inline std::shared_ptr<rt::Sprite> box(double x, double y, double w, double h, const std::string& style = {}) {
-    auto s = std::make_shared<rt::Sprite>();
-    s->graphics().beginFill(0x336699);
-    s->graphics().drawRect(0, 0, w, h);
-    s->graphics().endFill();
-    s->setX(x);
-    s->setY(y);
-    if (!style.empty()) s->set("stylename", style);
-    return s;
-}
+using rt::test::box;
 
 struct HostGame {
     rt::test::HostDefinitions defs;

@@ -11,22 +11,10 @@ using performance::AndroidCityHud;
 using performance::test::box;
 
 // Display classes of the host game that the HUD recognises by class name.
-struct FixtureFrame : rt::Sprite {
-    VORNA_OBJECT(FixtureFrame, rt::Sprite)
-};
-VORNA_DEFINE_CLASS(FixtureFrame, "com.brelwick.ui.controls.Frame") {}
-struct BossPanel : rt::Sprite {
-    VORNA_OBJECT(BossPanel, rt::Sprite)
-};
-VORNA_DEFINE_CLASS(BossPanel, "map.outercity.view.bossinfo.OuterCityBossInfoView") {}
-struct MarketWindow : rt::Sprite {
-    VORNA_OBJECT(MarketWindow, rt::Sprite)
-};
-VORNA_DEFINE_CLASS(MarketWindow, "PazarWindow") {}
-struct TopToolsBar : rt::Sprite {
-    VORNA_OBJECT(TopToolsBar, rt::Sprite)
-};
-VORNA_DEFINE_CLASS(TopToolsBar, "ui.toptoolbar.TopToolsBar") {}
+VORNA_TEST_SPRITE_CLASS(FixtureFrame, "com.brelwick.ui.controls.Frame")
+VORNA_TEST_SPRITE_CLASS(BossPanel, "map.outercity.view.bossinfo.OuterCityBossInfoView")
+VORNA_TEST_SPRITE_CLASS(MarketWindow, "PazarWindow")
+VORNA_TEST_SPRITE_CLASS(TopToolsBar, "ui.toptoolbar.TopToolsBar")
 
 struct Hud : ::testing::Test {
     rt::EventLoop& loop = rt::EventLoop::instance();

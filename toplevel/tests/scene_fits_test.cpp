@@ -8,6 +8,7 @@
 #include "runtime/modules/application_info.h"
 #include "runtime/render/png_writer.h"
 #include "runtime/platform/runtime_facts.h"
+#include "runtime/tests/support/display_stand_ins.h"
 #include "runtime/tests/support/host_definitions.h"
 
 #include <gtest/gtest.h>
@@ -19,33 +20,12 @@ using toplevel::StageReferance;
 namespace {
 
 // Host game display classes the fits recognise by class name.
-struct DockView : rt::Sprite {
-    VORNA_OBJECT(DockView, rt::Sprite)
-};
-VORNA_DEFINE_CLASS(DockView, "battle.view.bottom.DockView") {}
-struct StripView : rt::Sprite {
-    VORNA_OBJECT(StripView, rt::Sprite)
-};
-VORNA_DEFINE_CLASS(StripView, "mainBar.StripView") {}
-struct BossInfoView : rt::Sprite {
-    VORNA_OBJECT(BossInfoView, rt::Sprite)
-};
-VORNA_DEFINE_CLASS(BossInfoView, "battle.view.ui.top.BossInfoView") {}
-struct SingleCampaignMapView : rt::Sprite {
-    VORNA_OBJECT(SingleCampaignMapView, rt::Sprite)
-};
-VORNA_DEFINE_CLASS(SingleCampaignMapView, "map.campaign.mediator.singlecampaign.SingleCampaignMapView") {}
+VORNA_TEST_SPRITE_CLASS(DockView, "battle.view.bottom.DockView")
+VORNA_TEST_SPRITE_CLASS(StripView, "mainBar.StripView")
+VORNA_TEST_SPRITE_CLASS(BossInfoView, "battle.view.ui.top.BossInfoView")
+VORNA_TEST_SPRITE_CLASS(SingleCampaignMapView, "map.campaign.mediator.singlecampaign.SingleCampaignMapView")
 
-template <typename T = rt::Sprite> std::shared_ptr<T> box(double x, double y, double w, double h, const std::string& style = {}) {
-    auto s = std::make_shared<T>();
-    s->graphics().beginFill(0x884422);
-    s->graphics().drawRect(0, 0, w, h);
-    s->graphics().endFill();
-    s->setX(x);
-    s->setY(y);
-    if (!style.empty()) s->set("stylename", style);
-    return s;
-}
+using rt::test::box;
 
 struct SceneFits : ::testing::Test {
     rt::EventLoop& loop = rt::EventLoop::instance();
