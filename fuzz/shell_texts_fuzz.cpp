@@ -1,8 +1,9 @@
 // Texts the shell takes from outside: the game page address's query (from the login
-// page's navigation) and the client's version list from the game site. Whatever a
-// decoded component is, encoding it and decoding again gives it back.
+// page's navigation), the client's version list from the game site and the window
+// file. Whatever a decoded component is, encoding it and decoding again gives it back.
 #include "shell/query.h"
 #include "shell/version_list.h"
+#include "shell/window_rules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,5 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.version.empty() || e.downloadAddress.empty()) __builtin_trap();
         if (shell::newer(e.version, e.version)) __builtin_trap();
     }
+    // A wished size never makes the window larger than the visible area.
+    const shell::Bounds visible{0, 30, 1920, 1050}, window{100, 100, 1016, 639};
+    std::string wish = shell::windowWish(text);
+    auto plan = shell::planWindow(wish, visible, window, 1000, 600);
+    if (plan.bounds.width > visible.width || plan.bounds.height > visible.height) __builtin_trap();
     return 0;
 }
