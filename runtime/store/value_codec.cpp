@@ -196,6 +196,15 @@ public:
         return n;
     }
     bool atEnd() const { return pos_ == in_.size(); }
+    // A value that is given up on may already hold cycles through references; nobody
+    // else can reach it to break them.
+    void discard() {
+        for (Value& v : refs_) {
+            if (auto a = v.arrayValue()) a->clear();
+            if (auto m = v.mapValue()) m->clear();
+        }
+        refs_.clear();
+    }
 
     Value value(int depth) {
         if (depth > kMaxDepth) bad("nested too deeply");
@@ -281,9 +290,14 @@ std::vector<uint8_t> encodeValue(const Value& v) {
 Value decodeValue(std::span<const uint8_t> bytes) {
     if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) Reader::bad("not a stored value");
     Reader r(bytes.subspan(4));
-    Value v = r.value(0);
-    if (!r.atEnd()) Reader::bad("trailing bytes");
-    return v;
+    try {
+        Value v = r.value(0);
+        if (!r.atEnd()) Reader::bad("trailing bytes");
+        return v;
+    } catch (...) {
+        r.discard();
+        throw;
+    }
 }
 
 Value deepCopy(const Value& v) {

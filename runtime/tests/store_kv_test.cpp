@@ -215,6 +215,12 @@ TEST(ValueCodec, TruncatedOrForgedInputIsAnIOError) {
     const uint8_t huge[] = {'V', 'K', 'V', '1', 8, 0xff, 0xff, 0xff, 0xff, 0};
     EXPECT_THROW(rt::decodeValue(ref), rt::IOError);
     EXPECT_THROW(rt::decodeValue(huge), rt::IOError);
+    // An array that holds itself, then a bad tag or a trailing byte: what was read is
+    // given up without leaking its cycle (the leak checker of the sanitizer run sees it).
+    const uint8_t selfThenBadTag[] = {'V', 'K', 'V', '1', 8, 0, 0, 0, 2, 13, 0, 0, 0, 0, 99};
+    const uint8_t selfThenTrailing[] = {'V', 'K', 'V', '1', 8, 0, 0, 0, 1, 13, 0, 0, 0, 0, 0};
+    EXPECT_THROW(rt::decodeValue(selfThenBadTag), rt::IOError);
+    EXPECT_THROW(rt::decodeValue(selfThenTrailing), rt::IOError);
     // Deep nesting is bounded instead of exhausting the stack.
     std::vector<uint8_t> deep = {'V', 'K', 'V', '1'};
     for (int i = 0; i < 100000; ++i)
