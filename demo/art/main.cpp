@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out = std::filesystem::path(argv[1]) / "resource";
     const std::filesystem::path intro = out / "vusk-intro" / "2d776cc5d8b1";
-    constexpr int kFrameW = 100, kFrameH = 80;
+    // The screen puts a frame's foot 30 pixels below the bar's top edge: a frame this low
+    // runs along the bar and stays clear of the percentage text above it.
+    constexpr int kFrameW = 50, kFrameH = 40;
     bool ok = true;
     ok &= render(out / "background.jpg", 960, 560, true, art::drawDusk);
     ok &= render(out / "loading_bg_hd.jpg", 1920, 1080, true, art::drawDusk);
