@@ -6,6 +6,7 @@
 #include "demo/art/paint.h"
 #include "demo/art/pictures.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -55,7 +56,17 @@ int main(int argc, char** argv) {
             cairo_translate(cr, f * kFrameW, 0);
             cairo_rectangle(cr, 0, 0, kFrameW, kFrameH);
             cairo_clip(cr);
-            art::drawGriffin(cr, f, kFrameW, kFrameH);
+            // A dark rim keeps the gold figure apart from the gold filling it runs over.
+            cairo_surface_t* figure = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrameW, kFrameH);
+            cairo_t* fc = cairo_create(figure);
+            art::drawGriffin(fc, f, kFrameW, kFrameH);
+            cairo_destroy(fc);
+            cairo_set_source_rgba(cr, 0.09, 0.04, 0.02, 0.8);
+            for (double a = 0; a < 2 * M_PI; a += M_PI / 4)
+                cairo_mask_surface(cr, figure, 1.5 * std::cos(a), 1.5 * std::sin(a));
+            cairo_set_source_surface(cr, figure, 0, 0);
+            cairo_paint(cr);
+            cairo_surface_destroy(figure);
             cairo_restore(cr);
         }
     });
