@@ -7,6 +7,7 @@
 #include "loader/data/LoaderPriority.h"
 #include "runtime/events/error_scope.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/util/block_pool.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/random.h"
 #include "runtime/util/text.h"
@@ -110,7 +111,8 @@ void LoaderManagerII::load(const std::string& address, int type, int priority, r
     filterLoaded();
     // Lower-cased once: the queue's address is the lowered one cut before its query.
     std::string lowered = rt::toLower(address);
-    auto info = std::make_shared<LoaderInfo>();
+    // From a pool: a long queue that drains and fills again reuses its requests' memory.
+    auto info = std::allocate_shared<LoaderInfo>(rt::PoolAllocator<LoaderInfo>());
     info->url = lowered.substr(0, lowered.find('?'));
     if (reload) loadedInfo_.erase(info->url);
     info->type = type;
@@ -294,8 +296,8 @@ void LoaderManagerII::baseLoadedComplete(const LoaderInfoPtr& info, const rt::Va
     std::vector<LoaderInfoPtr> delivered{info};
     if (!info->isTextType()) {
         for (WaitingQueue* q : {&imdLoaderList_, &loaderList_})
-            for (auto& other : q->withUrlFromTail(info->url))
-                if (other != info && q->remove(other.get())) delivered.push_back(other);
+            for (auto& other : q->removeUrl(info->url))
+                if (other != info) delivered.push_back(other);
     }
     // Every queue is consistent before the first call back.
     for (auto& d : delivered)
@@ -378,9 +380,7 @@ void LoaderManagerII::clearWaiting(const std::function<bool(const LoaderInfo&)>&
     std::string lastDropped;
     bool dropped = false;
     for (WaitingQueue* q : {&loaderList_, &imdLoaderList_}) {
-        for (auto& info : q->allFromTail()) {
-            if (!rule(*info)) continue;
-            q->remove(info.get());
+        for (auto& info : q->removeIf(rule)) {
             lastDropped = info->url;
             dropped = true;
             info->dispose();
@@ -414,13 +414,9 @@ void LoaderManagerII::clearLoaderInfoByCompleteFunction(const rt::Value& callBac
     };
     for (auto& [k, entry] : tempDic_)
         strip(*entry.first);
-    for (WaitingQueue* q : {&loaderList_, &imdLoaderList_}) {
-        for (auto& info : q->allFromTail()) {
-            if (!info->callBack.strictEquals(callBack)) continue;
-            q->remove(info.get());
+    for (WaitingQueue* q : {&loaderList_, &imdLoaderList_})
+        for (auto& info : q->removeIf([&](const LoaderInfo& i) { return i.callBack.strictEquals(callBack); }))
             info->dispose();
-        }
-    }
     forEachLane([&](BaseLoaderII& lane) {
         if (auto info = lane.info(); info && lane.isLoading()) strip(*info);
     });

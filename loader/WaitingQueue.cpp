@@ -1,5 +1,7 @@
 #include "loader/WaitingQueue.h"
 
+#include "runtime/util/block_pool.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -21,16 +23,37 @@ auto liveById(Entries& entries, int id) {
 }
 } // namespace
 
+void* WaitingQueue::UrlKeys::operator new(size_t) {
+    return rt::BlockPool<sizeof(UrlKeys), alignof(UrlKeys)>::instance().take();
+}
+
+void WaitingQueue::UrlKeys::operator delete(void* p) {
+    rt::BlockPool<sizeof(UrlKeys), alignof(UrlKeys)>::instance().give(p);
+}
+
+WaitingQueue::~WaitingQueue() {
+    // A request that outlives the queue must not look as if it still waited here. Let go
+    // of each one in the same pass, while its memory is at hand.
+    for (auto& [priority, run] : runs_)
+        for (Entry& e : run.entries)
+            if (e.info) {
+                e.info->waitingIn_ = nullptr;
+                e.info.reset();
+            }
+}
+
 void WaitingQueue::insert(LoaderInfoPtr info) {
     if (!info || contains(info.get())) return;
     Key key{info->priority, info->id()};
-    keys_.emplace(info.get(), key);
+    info->waitingIn_ = this;
+    info->waitingPriority_ = key.priority;
+    info->waitingId_ = key.id;
     UrlKeys* url;
     if (auto u = byUrl_.find(info->url); u != byUrl_.end()) {
         url = u->second.get();
         url->more.push_back(key);
     } else {
-        auto made = std::make_unique<UrlKeys>(UrlKeys{info->url, key, {}});
+        auto made = std::unique_ptr<UrlKeys>(new UrlKeys{info->url, key, {}});
         url = made.get();
         byUrl_.emplace(std::string_view(url->url), std::move(made));
     }
@@ -53,6 +76,8 @@ WaitingQueue::Entry* WaitingQueue::find(const Key& key) {
 }
 
 void WaitingQueue::dropFromUrlIndex(UrlKeys* url, const Key& key) {
+    // The keys of an address are kept in no order (withUrl sorts), so a key leaves by
+    // taking the last one's place.
     UrlKeys& keys = *url;
     if (keys.first.id == key.id && keys.first.priority == key.priority) {
         if (keys.more.empty()) {
@@ -60,26 +85,40 @@ void WaitingQueue::dropFromUrlIndex(UrlKeys* url, const Key& key) {
             byUrl_.erase(byUrl_.find(std::string_view(keys.url)));
             return;
         }
-        keys.first = keys.more.front();
-        keys.more.erase(keys.more.begin());
+        keys.first = keys.more.back();
+        keys.more.pop_back();
         return;
     }
-    std::erase_if(keys.more, [&](const Key& x) { return x.id == key.id; });
+    auto it = std::find_if(keys.more.begin(), keys.more.end(), [&](const Key& x) { return x.id == key.id; });
+    if (it == keys.more.end()) return;
+    *it = keys.more.back();
+    keys.more.pop_back();
 }
 
-LoaderInfoPtr WaitingQueue::remove(const LoaderInfo* info) {
-    auto k = keys_.find(info);
-    if (k == keys_.end()) return nullptr;
-    Key key = k->second;
-    keys_.erase(k);
-    auto r = runs_.find(key.priority);
-    Run& run = r->second;
-    auto it = liveById(run.entries, key.id);
-    if (it == run.entries.end()) return nullptr; // cannot happen: the key says it waits
-    LoaderInfoPtr out = std::move(it->info);
-    dropFromUrlIndex(it->url, key);
+void WaitingQueue::keepLiveKeys(UrlKeys* url) {
+    UrlKeys& keys = *url;
+    std::vector<Key> live;
+    keys.forEach([&](const Key& k) {
+        if (find(k)) live.push_back(k);
+    });
+    if (live.empty()) {
+        byUrl_.erase(byUrl_.find(std::string_view(keys.url)));
+        return;
+    }
+    keys.first = live.front();
+    keys.more.assign(live.begin() + 1, live.end());
+}
+
+LoaderInfoPtr WaitingQueue::takeOut(Run& run, Entry& entry) {
+    LoaderInfoPtr out = std::move(entry.info);
+    out->waitingIn_ = nullptr;
     --size_;
     ++run.holes;
+    return out;
+}
+
+void WaitingQueue::tidy(Runs::iterator r, bool squeeze) {
+    Run& run = r->second;
     // Keep the back live, so the head needs no search.
     while (!run.entries.empty() && !run.entries.back().info) {
         run.entries.pop_back();
@@ -87,9 +126,64 @@ LoaderInfoPtr WaitingQueue::remove(const LoaderInfo* info) {
     }
     if (run.entries.empty()) {
         runs_.erase(r);
-    } else if (run.holes > run.entries.size() / 2) {
+    } else if (run.holes > 0 && (squeeze || run.holes > run.entries.size() / 2)) {
         std::erase_if(run.entries, [](const Entry& e) { return !e.info; });
         run.holes = 0;
+    }
+}
+
+LoaderInfoPtr WaitingQueue::remove(const LoaderInfo* info) {
+    if (!contains(info)) return nullptr;
+    Key key = keyOf(*info);
+    auto r = runs_.find(key.priority);
+    if (r == runs_.end()) return nullptr; // cannot happen: the request says it waits here
+    auto it = liveById(r->second.entries, key.id);
+    if (it == r->second.entries.end()) return nullptr;
+    LoaderInfoPtr out = takeOut(r->second, *it);
+    dropFromUrlIndex(it->url, key);
+    tidy(r, false);
+    return out;
+}
+
+std::vector<LoaderInfoPtr> WaitingQueue::removeUrl(const std::string& url) {
+    std::vector<LoaderInfoPtr> out;
+    auto u = byUrl_.find(url);
+    if (u == byUrl_.end()) return out;
+    std::vector<Key> keys;
+    u->second->forEach([&](const Key& k) { keys.push_back(k); });
+    byUrl_.erase(u);
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return b < a; });
+    for (const Key& k : keys) {
+        auto r = runs_.find(k.priority);
+        if (r == runs_.end()) continue;
+        auto it = liveById(r->second.entries, k.id);
+        if (it == r->second.entries.end()) continue;
+        out.push_back(takeOut(r->second, *it));
+        tidy(r, false);
+    }
+    return out;
+}
+
+std::vector<LoaderInfoPtr> WaitingQueue::removeIf(const std::function<bool(const LoaderInfo&)>& rule) {
+    std::vector<LoaderInfoPtr> out;
+    // Addresses are tidied once each after the pass: one that waits many times would
+    // otherwise be searched once per request taken.
+    std::vector<UrlKeys*> touched;
+    for (auto r = runs_.rbegin(); r != runs_.rend(); ++r)
+        for (Entry& e : r->second.entries)
+            if (e.info && rule(*e.info)) {
+                out.push_back(takeOut(r->second, e));
+                if (e.url->more.empty()) dropFromUrlIndex(e.url, keyOf(*out.back())); // its only key
+                else touched.push_back(e.url);
+            }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (UrlKeys* u : touched)
+        keepLiveKeys(u);
+    for (auto r = runs_.begin(); r != runs_.end();) {
+        auto next = std::next(r);
+        if (r->second.holes) tidy(r, true);
+        r = next;
     }
     return out;
 }

@@ -7,7 +7,8 @@
 // Each priority keeps one run in a vector, oldest first: a new request (the newest id)
 // goes to the back in constant time, and lookups search contiguous memory instead of
 // chasing tree nodes, so a long queue costs about what a short one does per request.
-// Removal leaves a hole that is squeezed out once holes outnumber live entries.
+// Removal leaves a hole that is squeezed out once holes outnumber live entries. A request
+// carries its own key (see LoaderInfo), and the address index's nodes come from a pool.
 #include "loader/data/LoaderInfo.h"
 
 #include <tsl/robin_map.h>
@@ -31,19 +32,29 @@ public:
         }
     };
 
+    WaitingQueue() = default;
+    WaitingQueue(const WaitingQueue&) = delete;
+    WaitingQueue& operator=(const WaitingQueue&) = delete;
+    ~WaitingQueue();
+
     bool empty() const { return size_ == 0; }
     size_t size() const { return size_; }
-    bool contains(const LoaderInfo* info) const { return keys_.count(info) != 0; }
+    bool contains(const LoaderInfo* info) const { return info && info->waitingIn_ == this; }
     bool hasUrl(const std::string& url) const { return byUrl_.count(url) != 0; }
 
     void insert(LoaderInfoPtr info);
     LoaderInfoPtr head() const { return runs_.empty() ? nullptr : runs_.begin()->second.entries.back().info; }
     // Removes and returns the request; null when it is not waiting here.
     LoaderInfoPtr remove(const LoaderInfo* info);
+    // Takes out every waiting request of one address; returns them from the tail to the head.
+    std::vector<LoaderInfoPtr> removeUrl(const std::string& url);
     // Waiting requests of one address, from the tail to the head.
     std::vector<LoaderInfoPtr> withUrlFromTail(const std::string& url) const;
     // Every waiting request, from the tail to the head.
     std::vector<LoaderInfoPtr> allFromTail() const;
+    // Takes out every waiting request the rule holds for, in one pass; returns them from
+    // the tail to the head. The rule must not change the queue.
+    std::vector<LoaderInfoPtr> removeIf(const std::function<bool(const LoaderInfo&)>& rule);
     // Every waiting request with its key, head first, for one address.
     std::vector<std::pair<Key, LoaderInfoPtr>> withUrl(const std::string& url) const;
     bool anyWithPriority(int priority) const;
@@ -51,10 +62,13 @@ public:
 private:
     // The waiting keys of one address. Most addresses wait once: the first key is kept in
     // place, only repeats allocate. Owned by the index, which is keyed by a view of `url`.
-    struct UrlKeys {
+    struct UrlKeys final {
         std::string url;
         Key first{};
         std::vector<Key> more;
+        // Made and dropped once per waiting address: pooled like the requests.
+        static void* operator new(size_t);
+        static void operator delete(void* p);
         template <typename F>
         void forEach(F&& f) const {
             f(first);
@@ -80,13 +94,22 @@ private:
     struct Higher {
         bool operator()(int a, int b) const { return a > b; }
     };
+    static Key keyOf(const LoaderInfo& info) { return {info.waitingPriority_, info.waitingId_}; }
     Entry* find(const Key& key);
     const Entry* find(const Key& key) const;
     void dropFromUrlIndex(UrlKeys* url, const Key& key);
+    // Forgets the keys of an address whose requests no longer wait.
+    void keepLiveKeys(UrlKeys* url);
+    // Takes the entry's request out and leaves a hole in its run; the address index is
+    // the caller's to mend.
+    LoaderInfoPtr takeOut(Run& run, Entry& entry);
+    using Runs = std::map<int, Run, Higher>;
+    // Keeps the back of a run live and squeezes holes out once they outnumber live
+    // entries (always when `squeeze`); drops the run when nothing is left.
+    void tidy(Runs::iterator r, bool squeeze);
 
-    std::map<int, Run, Higher> runs_; // highest priority first
+    Runs runs_; // highest priority first
     size_t size_ = 0;
-    tsl::robin_map<const LoaderInfo*, Key> keys_;
     UrlIndex byUrl_;
 };
 

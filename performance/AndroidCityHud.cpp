@@ -167,6 +167,11 @@ void AndroidCityHud::sceneRefresh() {
 
 void AndroidCityHud::layout() {
     if (disposed_) return;
+    layoutButtons();
+    if (afterLayout_) afterLayout_();
+}
+
+void AndroidCityHud::layoutButtons() {
     ++layouts_;
     fixes_->updateBossClock();
     for (auto& b : buttons_) b->setVisible(false);
@@ -541,18 +546,31 @@ void AndroidCityHud::setClean(bool on) {
 void AndroidCityHud::onDisplayChange(rt::Event& e, bool added) {
     auto* object = dynamic_cast<rt::DisplayObject*>(e.target());
     if (!object || disposed_) return;
-    if (dialogClass_ && object->is(dialogClass_->name())) {
-        if (added)
-            dialogs_[object] = object->sharedSelf();
-        else
-            dialogs_.erase(object);
-        requestLayout();
-    }
+    if (trackDialogs(*object, added)) requestLayout();
     fixes_->onDisplayChange(*object, added);
 }
 
-void AndroidCityHud::hideButtonsUnderDialogs() {
+// A window often arrives wrapped (a dimmed screen with the frame on top, as the market
+// does): only the wrapper is announced, so the frames inside it are looked for too.
+bool AndroidCityHud::trackDialogs(rt::DisplayObject& object, bool added) {
+    if (!dialogClass_) return false;
+    bool found = false;
+    if (object.is(dialogClass_->name())) {
+        if (added)
+            dialogs_[&object] = object.sharedSelf();
+        else
+            dialogs_.erase(&object);
+        found = true;
+    }
+    if (object.isContainer())
+        for (const auto& child : static_cast<rt::DisplayObjectContainer&>(object).children())
+            found = trackDialogs(*child, added) || found;
+    return found;
+}
+
+std::vector<rt::RectF> AndroidCityHud::openDialogBounds() {
     const double W = stage_->stageWidth(), H = stage_->stageHeight();
+    std::vector<rt::RectF> open;
     for (auto it = dialogs_.begin(); it != dialogs_.end();) {
         auto dialog = it->second.lock();
         if (!dialog) {
@@ -563,6 +581,20 @@ void AndroidCityHud::hideButtonsUnderDialogs() {
         if (!drawn(dialog.get())) continue;
         const rt::RectF d = stageBounds(*dialog);
         if (!(d.right() > 0 && d.x < W) || d.bottom() <= 0 || d.y >= H) continue;
+        open.push_back(d);
+    }
+    return open;
+}
+
+bool AndroidCityHud::dialogCovers(const rt::RectF& area) {
+    if (disposed_ || area.isEmpty()) return false;
+    for (const rt::RectF& d : openDialogBounds())
+        if (area.intersects(d)) return true;
+    return false;
+}
+
+void AndroidCityHud::hideButtonsUnderDialogs() {
+    for (const rt::RectF& d : openDialogBounds()) {
         for (int i = 0; i < 5; ++i) {
             rt::Sprite& b = *buttons_[size_t(i)];
             if (!b.visible() || (i == CLEAN && clean_)) continue;
@@ -574,6 +606,7 @@ void AndroidCityHud::hideButtonsUnderDialogs() {
 void AndroidCityHud::dispose() {
     if (disposed_) return;
     disposed_ = true;
+    afterLayout_ = nullptr;
     if (fixes_) fixes_->dispose();
     if (refresh_) refresh_->stop();
     if (sceneRefresh_) sceneRefresh_->stop();

@@ -48,6 +48,10 @@ public:
     void sceneRefresh();
     void setClean(bool on);
     void dispose();
+    // Whether an open dialog, drawn on the stage, overlaps the stage rectangle.
+    bool dialogCovers(const rt::RectF& area);
+    // Called at the end of every layout, after the buttons under dialogs are hidden.
+    void setAfterLayout(std::function<void()> f) { afterLayout_ = std::move(f); }
 
     bool clean() const { return clean_; }
     bool cleanChatOpen() const { return cleanChatOpen_; }
@@ -68,6 +72,7 @@ public:
 private:
     void setup();
     void subscribe();
+    void layoutButtons();
     void onFullScreenClick(rt::Event& e);
     void onDisplayChange(rt::Event& e, bool added);
     std::string sceneType() const;
@@ -83,6 +88,8 @@ private:
     void restoreChat();
     void placeTracker(const rt::Value& tracker, const rt::RectF& area, double size, const std::vector<const char*>& texts);
     void giveArrowBack();
+    bool trackDialogs(rt::DisplayObject& object, bool added);
+    std::vector<rt::RectF> openDialogBounds();
     void hideButtonsUnderDialogs();
     rt::RectF chatVisibleArea(const rt::Value& chatBar, const rt::DisplayObject& chat) const;
 
@@ -90,6 +97,7 @@ private:
     std::shared_ptr<rt::DefinitionSpace> domain_;
     Language language_;
     CleanChanged onCleanChanged_;
+    std::function<void()> afterLayout_;
     std::weak_ptr<rt::EventDispatcher> sceneEvents_;
     bool clean_ = false;
     bool cleanChatOpen_ = false;

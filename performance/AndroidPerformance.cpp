@@ -58,6 +58,9 @@ void AndroidPerformance::loadTextFix() {
         rt::ByteArray bytes = file.readAll();
         textFix_ = std::make_shared<rt::CodeLoader>(TEXT_FIX_MODULE);
         textFix_->setName("vuskAndroidYazi");
+        // A refused or broken file is an optional piece missing, not an error to report.
+        for (const char* type : {rt::ErrorEvent::IO_ERROR, rt::ErrorEvent::SECURITY_ERROR})
+            textFix_->contentLoaderInfo()->addEventListener(type, [](rt::Event&) {});
         stage()->addChild(textFix_);
         rt::LoadContext context = rt::LoadContext::childOfShared(true);
         context.moduleName = TEXT_FIX_MODULE;
@@ -85,9 +88,25 @@ void AndroidPerformance::attachTick() {
             return me ? me->currentLanguage() : std::string("en");
         },
         [weak](bool clean) {
-            if (auto me = weak.lock()) me->setVisible(!clean);
+            if (auto me = weak.lock()) {
+                me->cleanHidden_ = clean;
+                me->applyVisibility();
+            }
         });
+    cityHud_->setAfterLayout([weak] {
+        if (auto me = weak.lock()) me->followDialogs();
+    });
     redraw();
+}
+
+void AndroidPerformance::followDialogs() {
+    if (!stage() || !cityHud_) return;
+    dialogHidden_ = cityHud_->dialogCovers(getBounds(stage()));
+    applyVisibility();
+}
+
+void AndroidPerformance::applyVisibility() {
+    setVisible(!cleanHidden_ && !dialogHidden_);
 }
 
 std::string AndroidPerformance::currentLanguage() const {

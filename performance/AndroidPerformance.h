@@ -45,6 +45,11 @@ public:
     // min(stage width / 320, max(1, dpi / 160)).
     double panelScale() const;
 
+    // Hides the panel while an open dialog overlaps it: the dialog is what the player is
+    // looking at, and the panel lies above the whole game viewport.
+    void followDialogs();
+    bool hiddenByDialog() const { return dialogHidden_; }
+
     bool panelOpen = false;
     AndroidCityHud* cityHud() const { return cityHud_.get(); }
     const std::vector<std::shared_ptr<rt::Sprite>>& buttons() const { return buttons_; }
@@ -53,6 +58,7 @@ private:
     void start();
     void stop();
     void loadTextFix();
+    void applyVisibility();
     void addButton(const std::string& text, double y, double width, double height, double scale,
                    std::function<void()> onClick);
     std::shared_ptr<rt::KeyValueStore> store() const;
@@ -65,6 +71,8 @@ private:
     std::vector<std::shared_ptr<rt::Sprite>> buttons_;
     rt::ListenerGroup stageListeners_;
     rt::ListenerGroup ownListeners_;
+    bool cleanHidden_ = false;
+    bool dialogHidden_ = false;
     bool started_ = false;
     bool attached_ = false;
 };

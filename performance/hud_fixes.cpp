@@ -230,6 +230,8 @@ void HudFixes::fitOne(rt::DisplayObject& window) {
     const rt::PointF a = parent->globalToLocal({0, 0}), c = parent->globalToLocal({d.x, d.y});
     window.setX(window.x() + c.x - a.x);
     window.setY(window.y() + c.y - a.y);
+    // What the window covers now decides which buttons stay visible.
+    hud_.requestLayout();
 }
 
 void HudFixes::refreshMountLabels() {

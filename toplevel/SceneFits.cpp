@@ -112,6 +112,9 @@ void StageReferance::bindFits(rt::EventDispatcher& events) {
     l += _stage->addEventListener(rt::Event::RESIZE, [](rt::Event&) { scheduleBattleDock(); });
     l += _stage->addEventListener(rt::Event::RESIZE, [](rt::Event&) { scheduleCampaignCover(); });
     l += _stage->addEventListener(rt::Event::RESIZE, [](rt::Event&) { scheduleRightHud(); });
+    // A host that is quick to put its first scene up announces it before this binding's
+    // poll comes round; the right-hand fit waits for its pieces anyway.
+    scheduleRightHud();
 }
 
 void StageReferance::preferOutskirts2D() {

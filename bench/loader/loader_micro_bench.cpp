@@ -33,14 +33,13 @@ private:
 };
 
 // N requests queued behind busy lanes, then the queue drained by clearing: the cost of
-// insertion in order and of removal.
-void QueueInsertWhileLanesBusy(benchmark::State& state) {
+// insertion in order and of removal. The addresses are "f/<i % distinct>.bin".
+void queueInsertAndClear(benchmark::State& state, int n, int distinct) {
     loaderii::ByteFetcher::setFactory([] { return std::make_unique<SilentFetcher>(); });
     loader::LoaderSavingManager::OPEN_SHARED = false;
-    const int n = int(state.range(0));
     std::vector<std::string> names;
     for (int i = 0; i < n; ++i)
-        names.push_back("f/" + std::to_string(i) + ".bin");
+        names.push_back("f/" + std::to_string(i % distinct) + ".bin");
     for (auto _ : state) {
         loader::LoaderManagerII::resetForTests();
         auto& q = loader::LoaderManagerII::instance();
@@ -54,11 +53,21 @@ void QueueInsertWhileLanesBusy(benchmark::State& state) {
     loader::LoaderManagerII::resetForTests();
     loaderii::ByteFetcher::setFactory(nullptr);
 }
+
+void QueueInsertWhileLanesBusy(benchmark::State& state) {
+    queueInsertAndClear(state, int(state.range(0)), int(state.range(0)));
+}
 BENCHMARK(QueueInsertWhileLanesBusy)
     ->RangeMultiplier(4)
     ->Range(500, 32000)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
+
+// The same with every request for one address: one address with many waiting keys.
+void QueueInsertOneAddress(benchmark::State& state) {
+    queueInsertAndClear(state, int(state.range(0)), 1);
+}
+BENCHMARK(QueueInsertOneAddress)->Arg(500)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 // The yardstick for the line above: only making N requests with their addresses and
 // dropping them again, no queue. What grows here with N is memory, not the queue.

@@ -1,8 +1,10 @@
 // One tick of each poll of the phone adaptations, on a 2400 x 1080 stage whose tree holds
 // 2000 display objects: the city HUD's layout (clean mode on, so every layer is walked),
-// the right-hand interface fit, the mounts frame's label walk and the battle dock fit.
+// the right-hand interface fit, the mounts frame's label walk and the battle dock fit; and
+// the text fix's look at every game text it knows, which it does at the end of each frame.
 #include "performance/AndroidCityHud.h"
 #include "performance/hud_fixes.h"
+#include "performance/yazi/AndroidYazi.h"
 #include "toplevel/StageReferance.h"
 
 #include "runtime/backend/headless/headless_stage.h"
@@ -120,5 +122,18 @@ void BM_MountLabelWalk(benchmark::State& state) {
     for (auto _ : state) t.hud->fixes().refreshMountLabels();
 }
 BENCHMARK(BM_MountLabelWalk)->Unit(benchmark::kMillisecond);
+
+// The tree's 200 labels lie in the game viewport; after the first frame they are settled.
+void BM_TextFixFrame(benchmark::State& state) {
+    auto& t = tree();
+    rt::RuntimeFacts::instance().setScreenDpi(420);
+    auto fix = std::make_shared<yazi::AndroidYazi>();
+    t.screen->stage().addChild(fix);
+    fix->refresh();
+    for (auto _ : state) benchmark::DoNotOptimize(fix->refresh());
+    state.counters["fields"] = double(fix->knownFields());
+    t.screen->stage().removeChild(fix);
+}
+BENCHMARK(BM_TextFixFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -51,7 +51,13 @@ public:
     }
 
 private:
+    friend class WaitingQueue;
     int id_;
+    // Where the request waits and under which priority and id, as the waiting queue took
+    // them at insertion; kept here so the queue needs no index by request.
+    const void* waitingIn_ = nullptr;
+    int waitingPriority_ = 0;
+    int waitingId_ = 0;
 };
 using LoaderInfoPtr = std::shared_ptr<LoaderInfo>;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using loader::LoaderInfo;
 using loader::LoaderInfoPtr;
 using loader::WaitingQueue;
@@ -90,4 +92,61 @@ TEST(WaitingQueue, ManyRemovalsInsideARunKeepTheAddressIndexAndOrder) {
         EXPECT_LT(fromTail[i - 1]->id(), fromTail[i]->id());
     EXPECT_EQ(q.size(), fromTail.size());
     EXPECT_EQ(q.head(), all.back());
+}
+
+// Every third request shares one address, spread over four priorities.
+TEST(WaitingQueue, RemovingByRuleOrByAddressTakesRequestsFromTailToHeadAndKeepsTheRest) {
+    WaitingQueue q;
+    std::vector<LoaderInfoPtr> all;
+    for (int i = 0; i < 40; ++i) {
+        all.push_back(request(i % 3 ? "u" + std::to_string(i) : "same", 4 + i % 4));
+        q.insert(all.back());
+    }
+    q.remove(all[39].get()); // a hole at the head of its run before the sweep
+    auto rule = [](const LoaderInfo& i) { return i.priority == 5 || (i.url == "same" && i.priority == 4); };
+    std::vector<LoaderInfoPtr> expected, sameLeft;
+    for (int p = 4; p <= 7; ++p) // the tail is the oldest of the lowest priority
+        for (int i = p - 4; i < 39; i += 4) {
+            if (rule(*all[i])) expected.push_back(all[i]);
+            else if (all[i]->url == "same") sameLeft.push_back(all[i]);
+        }
+    EXPECT_EQ(q.removeIf([&](const LoaderInfo& i) { return rule(i); }), expected);
+    EXPECT_FALSE(q.anyWithPriority(5));
+    EXPECT_EQ(q.size(), 39 - expected.size());
+    for (auto& r : expected)
+        EXPECT_FALSE(q.contains(r.get()));
+    auto rest = q.allFromTail();
+    for (size_t i = 1; i < rest.size(); ++i) {
+        auto &a = rest[i - 1], &b = rest[i];
+        EXPECT_TRUE(a->priority < b->priority || (a->priority == b->priority && a->id() < b->id()));
+    }
+    EXPECT_EQ(q.head(), all[35]); // the newest left at priority 7
+    EXPECT_EQ(q.withUrlFromTail("same"), sameLeft);
+
+    EXPECT_EQ(q.removeUrl("same"), sameLeft);
+    EXPECT_FALSE(q.hasUrl("same"));
+    EXPECT_TRUE(q.removeUrl("same").empty());
+    EXPECT_EQ(q.size(), 39 - expected.size() - sameLeft.size());
+    q.insert(all[0]); // taken out, so it may wait again
+    EXPECT_EQ(q.withUrlFromTail("same"), (std::vector<LoaderInfoPtr>{all[0]}));
+
+    q.insert(sameLeft.front()); // the address waits twice again
+    const size_t left = q.size();
+    EXPECT_EQ(q.removeIf([](const LoaderInfo&) { return true; }).size(), left);
+    EXPECT_TRUE(q.empty());
+    EXPECT_EQ(q.head(), nullptr);
+    EXPECT_FALSE(q.hasUrl("same"));
+    EXPECT_FALSE(q.hasUrl("u2"));
+}
+
+TEST(WaitingQueue, ARequestThatOutlivesItsQueueMayWaitInANewOne) {
+    auto info = request("a", 5);
+    std::optional<WaitingQueue> q;
+    q.emplace();
+    q->insert(info);
+    q.reset();
+    q.emplace(); // in the very place of the old one
+    q->insert(info);
+    EXPECT_EQ(q->size(), 1u);
+    EXPECT_EQ(q->head(), info);
 }

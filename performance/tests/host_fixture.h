@@ -16,6 +16,11 @@
 
 namespace performance::test {
 
+// Stands for the framework's frame class, which the HUD knows windows by.
+struct FixtureFrame : rt::Sprite {
+    VORNA_OBJECT(FixtureFrame, rt::Sprite)
+};
+
 using rt::test::box;
 
 struct HostGame {

@@ -10,8 +10,9 @@ namespace {
 using performance::AndroidCityHud;
 using performance::test::box;
 
+using performance::test::FixtureFrame;
+
 // Display classes of the host game that the HUD recognises by class name.
-VORNA_TEST_SPRITE_CLASS(FixtureFrame, "com.brelwick.ui.controls.Frame")
 VORNA_TEST_SPRITE_CLASS(BossPanel, "map.outercity.view.bossinfo.OuterCityBossInfoView")
 VORNA_TEST_SPRITE_CLASS(MarketWindow, "PazarWindow")
 VORNA_TEST_SPRITE_CLASS(TopToolsBar, "ui.toptoolbar.TopToolsBar")
@@ -208,6 +209,26 @@ TEST_F(Hud, LayoutRequestsAreMergedAndDialogsHideTheButtonsTheyCover) {
     screen->stage().removeChild(dialog);
     loop.advance(141);
     EXPECT_TRUE(hud->button(AndroidCityHud::QUEUE).visible());
+
+    // A window that comes wrapped with its dimmed screen: only the wrapper is announced,
+    // and the frame inside it is what covers, not the dimmed screen.
+    auto market = std::make_shared<MarketWindow>();
+    market->addChild(box(0, 0, 2400, 1080));
+    auto window = std::make_shared<FixtureFrame>();
+    window->graphics().beginFill(0);
+    window->graphics().drawRect(0, 0, 400, 300);
+    window->setX(150);
+    window->setY(200);
+    market->addChild(window);
+    screen->stage().addChild(market);
+    loop.advance(141);
+    EXPECT_FALSE(hud->button(AndroidCityHud::QUEUE).visible());
+    EXPECT_TRUE(hud->button(AndroidCityHud::CHAT).visible());
+    EXPECT_TRUE(hud->dialogCovers({200, 250, 10, 10}));
+    screen->stage().removeChild(market);
+    loop.advance(141);
+    EXPECT_TRUE(hud->button(AndroidCityHud::QUEUE).visible());
+    EXPECT_FALSE(hud->dialogCovers({200, 250, 10, 10}));
 }
 
 TEST_F(Hud, AHostWithoutItsPiecesGetsNoButtonsAndNoErrors) {

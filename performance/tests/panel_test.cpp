@@ -2,8 +2,12 @@
 #include "performance/AndroidPerformance.h"
 #include "performance/tests/host_fixture.h"
 
+#include "runtime/events/error_scope.h"
 #include "runtime/io/files.h"
 #include "runtime/modules/application_info.h"
+#include "runtime/modules/code_loader.h"
+#include "runtime/modules/container.h"
+#include "runtime/modules/module_trust.h"
 #include "runtime/platform/runtime_facts.h"
 #include "runtime/store/key_value_store.h"
 #include "runtime/text/text_field.h"
@@ -176,6 +180,85 @@ TEST_F(Panel, ImageQualityIsKeptAcrossRunsAndAStrangeStoreMeansDefaults) {
     EXPECT_EQ(panel->storedQuality(), "");
     panel->toggleQuality();
     EXPECT_EQ(panel->storedQuality(), "low");
+}
+
+// The panel lies above the whole game viewport, windows included: an open window that
+// overlaps it is what the player is looking at, so the panel steps aside until it closes.
+TEST_F(Panel, StepsAsideWhileAnOpenWindowOverlapsIt) {
+    host.defs.define("com.brelwick.ui.controls.Frame");
+    start(2400, 1080, 420);
+    auto window = std::make_shared<performance::test::FixtureFrame>();
+    window->graphics().beginFill(0);
+    window->graphics().drawRect(0, 0, 800, 400);
+    window->setX(1800);
+    window->setY(300);
+    screen->stage().addChild(window);
+    loop.advance(141);
+    EXPECT_TRUE(panel->visible()) << "a window beside it";
+    window->setX(900);
+    window->setY(50);
+    screen->stage().pointerUp(1000, 300);
+    loop.advance(141);
+    EXPECT_FALSE(panel->visible());
+    EXPECT_TRUE(panel->hiddenByDialog());
+
+    // Clean mode and a window hide it each on their own account.
+    panel->cityHud()->setClean(true);
+    screen->stage().removeChild(window);
+    loop.advance(141);
+    EXPECT_FALSE(panel->hiddenByDialog());
+    EXPECT_FALSE(panel->visible());
+    panel->cityHud()->setClean(false);
+    EXPECT_TRUE(panel->visible());
+}
+
+// The build's own text-fix module file, as installed beside this module: it runs in a
+// child space of its own; a missing file is not looked for further, a damaged one never runs.
+TEST_F(Panel, TextFixModuleRunsInItsOwnSpaceAndAMissingOrDamagedFileIsIgnored) {
+    const fs::path built = fs::path(VORNA_BINARY_DIR) / "app/share/vorna";
+    rt::ModuleTrust::instance().clear();
+    rt::ModuleTrust::instance().setInstallationDirectory(built.string());
+    const fs::path install = storage / "install";
+    fs::create_directories(install);
+    rt::AppDirectories::instance().setInstall(install);
+    const fs::path file = install / (std::string(AndroidPerformance::TEXT_FIX_MODULE) + rt::kModuleExtension);
+    auto host = [&] { return std::dynamic_pointer_cast<rt::CodeLoader>(screen->stage().getChildByName("vuskAndroidYazi")); };
+    auto restart = [&] {
+        if (panel && panel->parent()) panel->parent()->removeChild(panel);
+        if (screen)
+            if (auto old = host()) screen->stage().removeChild(old);
+        loop.useVirtualClock(true);
+        start(2400, 1080, 420);
+        loop.useVirtualClock(false);
+    };
+
+    restart();
+    EXPECT_FALSE(host()) << "no file, no module host";
+
+    std::ifstream in(built / file.filename(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 100u) << "the build installs the text-fix module";
+    std::string damaged = bytes;
+    damaged[damaged.size() / 2] ^= 0x5A;
+    std::ofstream(file, std::ios::binary) << damaged;
+    int uncaught = 0;
+    const uint64_t watch = rt::ErrorScope::root()->addListener([&](rt::UncaughtErrorEvent&) { ++uncaught; });
+    restart();
+    ASSERT_TRUE(host());
+    loop.runUntil([&] { return false; }, 300);
+    rt::ErrorScope::root()->removeListener(watch);
+    EXPECT_FALSE(host()->content()) << "damaged code never runs";
+    EXPECT_EQ(uncaught, 0) << "nor is it reported";
+    EXPECT_TRUE(panel->attachedToGame()) << "and the panel goes on";
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    restart();
+    ASSERT_TRUE(host());
+    ASSERT_TRUE(loop.runUntil([&] { return bool(host()->content()); }, 5000));
+    EXPECT_EQ(host()->content()->qualifiedClassName(), "AndroidYazi");
+    EXPECT_FALSE(rt::DefinitionSpace::shared().hasDefinition("AndroidYazi")) << "a child space, not the shared one";
+    EXPECT_TRUE(host()->contentLoaderInfo()->definitionSpace()->hasDefinition("AndroidYazi"));
+    screen->stage().removeChild(host());
 }
 
 TEST_F(Panel, HidesItselfInCleanModeAndDisposesTheHudWhenRemoved) {

@@ -17,6 +17,23 @@ def near(px, rgb, tolerance=40):
     return all(abs(a - b) <= tolerance for a, b in zip(px, rgb))
 
 
+def panel_gold(px):
+    r, g, b = px[:3]
+    return r > 220 and g > 190 and b > 120
+
+
+def globe(px):
+    r, g, b = px[:3]
+    return b > r + 15 and b > 40
+
+
+def text_width(at, x0, y0, w, h):
+    """Width of the light text drawn in a box of the screen."""
+    xs = [x for x in range(x0, x0 + w) for y in range(y0, y0 + h)
+          if at(x, y)[0] > 150 and at(x, y)[1] > 140 and at(x, y)[2] > 110]
+    return max(xs) - min(xs) + 1 if xs else 0
+
+
 class PhoneCity(unittest.TestCase):
     def setUp(self):
         self.storage = tempfile.mkdtemp(prefix="vorna-phone-e2e-")
@@ -64,17 +81,30 @@ class PhoneCity(unittest.TestCase):
         self.assertTrue(any(near(at(x, 98), (0xF5, 0xD4, 0x8B)) for x in range(33, 36)),
                         [at(x, 98) for x in range(32, 37)])
         self.assertFalse(any(near(at(x, 98), (0xF5, 0xD4, 0x8B)) for x in range(60, 64)))
-        # The closed panel: scale 2 at 320 dots per inch, 260 x 96 at 670, 60, with its title in gold.
+        # The open event window covers the panel's place: the panel steps aside.
+        self.assertFalse(any(panel_gold(at(x, y)) for x in range(720, 880) for y in range(84, 110)), "panel over a window")
+
+        # Without a window: the closed panel, scale 2 at 320 dots per inch, 260 x 96 at 670, 60,
+        # with its title in gold.
+        _, at = self.run_city("--platform", "android", rows=620)
         self.assertLess(max(at(675, 66)), 60, at(675, 66))
         self.assertLess(max(at(925, 66)), 60, at(925, 66))
-        title = [at(x, y) for x in range(700, 900) for y in range(84, 110)]
-        self.assertTrue(any(r > 220 and g > 190 and b > 120 for r, g, b in title), "panel title")
+        self.assertTrue(any(panel_gold(at(x, y)) for x in range(700, 900) for y in range(84, 110)), "panel title")
+        # The space map button lifted 8 above three quarters of the height (its bottom at 532;
+        # the game puts it at 532 x 1.2 = 638.4): the globe's night blue inside its ring.
+        self.assertTrue(globe(at(1572, 508)), at(1572, 508))
+        self.assertFalse(globe(at(1572, 615)), "the button where the game put it")
+        # The small map's status line (10 pixels in the game) drawn raised to 13.5, 16.2 on
+        # the screen: 1.62 times its desktop width, where nothing raises it.
+        phone_status = text_width(at, 1398, 174, 180, 28)
 
         # The desktop keeps its 1000 x 600 window and the city as the game draws it.
-        width, at = self.run_city("--platform", "linux")
+        width, at = self.run_city("--platform", "linux", rows=540)
         self.assertEqual(width, 1000)
         self.assertLess(max(at(22, 98)), 60, "no HUD button on the desktop")
         self.assertFalse(any(near(at(x, 98), (0xF5, 0xD4, 0x8B)) for x in range(33, 36)), "no HUD on the desktop")
+        self.assertTrue(globe(at(977, 512)), "the space map button above the main tool bar")
+        self.assertAlmostEqual(phone_status / text_width(at, 828, 142, 165, 24), 1.62, delta=0.12)
 
     def test_battle_dock_and_boss_panel_inside_the_show_all_stage(self):
         # Show-all: the 1000 x 600 stage at scale 1.2, 200 pixels in from the left. The dock

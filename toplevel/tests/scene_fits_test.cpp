@@ -45,7 +45,7 @@ struct SceneFits : ::testing::Test {
     }
     void start(int w, int h) {
         rt::RuntimeFacts::instance().setPlatform(rt::PlatformKind::Android);
-        screen = std::make_unique<rt::HeadlessStage>(w, h);
+        if (!screen) screen = std::make_unique<rt::HeadlessStage>(w, h);
         screen->stage().setScaleMode("noScale");
         screen->stage().setAlign("TL");
         host.defineWithStatic("zeltu.manager.NotificationManager", "instance", rt::Value(rt::ObjectPtr(notifications)));
@@ -206,6 +206,61 @@ TEST_F(SceneFits, RightHudKeepsTheTaskViewBetweenItsLimits) {
     StageReferance::keepInputVisible();
     loop.advance(350);
     EXPECT_EQ(view->y(), before);
+}
+
+// The tracker is up before the binding and no scene is announced after it: the fit runs
+// all the same. The space map button sits 8 above the lower limit and the task view above it.
+TEST_F(SceneFits, RightHudLiftsTheSpaceMapButtonFromTheBindingOn) {
+    rt::RuntimeFacts::instance().setPlatform(rt::PlatformKind::Android);
+    screen = std::make_unique<rt::HeadlessStage>(2400, 1080);
+    auto smallMap = box(2000, 0, 400, 300);
+    screen->stage().addChild(smallMap);
+    host.defineWithStatic("mainBar.SmallMapBar", "instance", rt::Value(rt::ObjectPtr(smallMap)));
+    auto tracker = std::make_shared<rt::Sprite>();
+    screen->stage().addChild(tracker);
+    auto view = box(2100, 100, 250, 200);
+    auto mapButton = std::make_shared<rt::Sprite>();
+    mapButton->addChild(box(0, 0, 60, 60));
+    mapButton->setX(2300);
+    mapButton->setY(950);
+    tracker->addChild(view);
+    tracker->addChild(mapButton);
+    tracker->setScaleX(1.5);
+    tracker->setScaleY(1.5);
+    tracker->setX(-1200);
+    rt::Value bar = rt::Value::map();
+    bar.set("isLoaded", true);
+    bar.set("taskTraceView", rt::Value(rt::ObjectPtr(view)));
+    bar.set("spaceMapButtonView", rt::Value(rt::ObjectPtr(mapButton)));
+    host.defineWithStatic("ui.tasktracebar.TaskTraceBar", "instance", bar);
+    start(2400, 1080);
+    loop.advance(350);
+
+    auto stageBounds = [&](const rt::DisplayObject& o) { return o.getBounds(&screen->stage()); };
+    rt::RectF m = stageBounds(*mapButton), v = stageBounds(*view);
+    EXPECT_NEAR(m.bottom(), 1080 * 0.75 - 8, 1e-6);
+    EXPECT_NEAR(m.height, 90, 1e-6) << "only moved";
+    EXPECT_NEAR(v.bottom(), m.y - 12, 1e-6);
+    EXPECT_NEAR(v.height, 300, 1e-6) << "room enough: not squeezed";
+    loop.advance(350);
+    EXPECT_NEAR(stageBounds(*mapButton).bottom(), 802, 1e-6) << "fits do not add up";
+
+    // An attack button low on the screen takes the limit up; the button goes with it.
+    auto attack = box(0, 700, 40, 40, "smallMap.AttackBtn");
+    smallMap->addChild(attack);
+    loop.advance(350);
+    m = stageBounds(*mapButton);
+    v = stageBounds(*view);
+    EXPECT_NEAR(m.bottom(), 692, 1e-6);
+    EXPECT_NEAR(v.bottom(), m.y - 12, 1e-6);
+
+    // A hidden button is left where it is and does not limit the task view.
+    smallMap->removeChild(attack);
+    mapButton->setVisible(false);
+    const double hiddenY = mapButton->y();
+    loop.advance(350);
+    EXPECT_EQ(mapButton->y(), hiddenY);
+    EXPECT_NEAR(stageBounds(*view).bottom(), 1080 * 0.75 - 12, 1e-6);
 }
 
 TEST_F(SceneFits, OutskirtsTerrainIsLoadedOnlyForTheFiveLands) {

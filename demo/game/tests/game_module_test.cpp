@@ -235,6 +235,14 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
     EXPECT_EQ(frames(), 0);
     instanceOf(host::TASK_TRACE_BAR).object()->call("openTaskBook");
     EXPECT_EQ(frames(), 1);
+    // Its close button in the top right corner, 8 in from both edges, at its own size.
+    auto book = std::dynamic_pointer_cast<ui::Frame>(dynamic->getChildAt(dynamic->numChildren() - 1));
+    ASSERT_TRUE(book && book->closeButton());
+    auto close = book->closeButton();
+    EXPECT_EQ(close->x(), book->width() - 8 - 34);
+    EXPECT_EQ(close->y(), 8);
+    EXPECT_EQ(close->width(), 34);
+    EXPECT_EQ(close->height(), 34);
 
     rt::Value scenes = instanceOf(host::SCENE_MANAGER);
     EXPECT_EQ(scenes.get("currentType").toString(), host::scene::SPACE);
@@ -289,6 +297,20 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
     // No server port: the failure is shown, nothing more.
     ASSERT_TRUE(loop.runUntil([] { return !instanceOf(host::SOCKET_MANAGER).get("statusText").toString().empty(); }, 2000));
     EXPECT_EQ(instanceOf(host::SMALL_MAP_BAR).get("status").toString(), "bağlantı kurulamadı: sunucu kapısı yok");
+
+    // The space map button just above the main tool bar, at the tracker's right edge; the
+    // phones' right-hand fit finds it by name and lifts it and the task view above it.
+    rt::Stage* stage = &screen_->stage();
+    auto mapButton = instanceOf(host::TASK_TRACE_BAR).get("spaceMapButtonView").as<rt::DisplayObject>();
+    ASSERT_TRUE(mapButton && mapButton->stage() && mapButton->visible());
+    rt::RectF b = mapButton->getBounds(stage);
+    EXPECT_GT(b.width, 40);
+    EXPECT_EQ(b.bottom(), toolBar->getBounds(stage).y - 8);
+    EXPECT_EQ(b.right(), trace->getBounds(stage).right());
+    toplevel::StageReferance::fitRightHud();
+    b = mapButton->getBounds(stage);
+    EXPECT_NEAR(b.bottom(), 600 * 0.75 - 8, 1e-6);
+    EXPECT_NEAR(trace->getBounds(stage).bottom(), b.y - 12, 1e-6);
 }
 
 class GameConnection : public ::testing::Test {

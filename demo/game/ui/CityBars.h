@@ -80,7 +80,8 @@ private:
     std::shared_ptr<rt::TextField> sceneName_, status_;
 };
 
-// The task tracker on the right, with its fold arrow and the button to the task book.
+// The task tracker on the right, with its fold arrow and the button to the task book, and
+// below it, just above the main tool bar, the space map button.
 class TaskTraceBar : public rt::Sprite {
     VORNA_OBJECT(TaskTraceBar, rt::Sprite)
 public:
@@ -91,13 +92,14 @@ public:
     TaskTraceBar();
     std::shared_ptr<rt::Sprite> taskTraceView() const { return view_; }
     std::shared_ptr<ui::BaseButton> taskBtn() const { return taskBtn_; }
+    std::shared_ptr<rt::Sprite> spaceMapButtonView() const { return spaceMapView_; }
     // Opens the task book window on the dynamic layer.
     void openTaskBook();
     bool folded() const { return folded_; }
     bool isLoaded() const { return bool(view_); }
 
 private:
-    std::shared_ptr<rt::Sprite> view_;
+    std::shared_ptr<rt::Sprite> view_, spaceMapView_;
     std::shared_ptr<ui::BaseButton> hideBtn_, taskBtn_;
     std::shared_ptr<rt::DisplayObject> list_;
     bool folded_ = false;

@@ -177,7 +177,9 @@ bool build() {
         if (auto m = weakMap.lock()) m->setStatus(statusLine());
     });
     map->setStatus(statusLine());
-    scenes->switchTo(contracts::host::scene::SPACE);
+    // The first scene is announced like every later one, so whoever follows the scenes
+    // (the phone fits among them) sees the city come up.
+    NotificationManager::instance()->send(contracts::host::notify::SWITCH_SCENE, rt::Value(contracts::host::scene::SPACE));
     startTour();
     return true;
 }

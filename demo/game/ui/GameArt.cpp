@@ -6,6 +6,7 @@
 #include "runtime/display/bitmap_data.h"
 
 #include <cmath>
+#include <utility>
 
 namespace zeltu::art {
 namespace {
@@ -147,6 +148,48 @@ public:
     }
 };
 
+// The space map button: a night globe with its meridians in a gold ring.
+class SpaceMap : public rt::BitmapData {
+    VORNA_OBJECT(SpaceMap, rt::BitmapData)
+public:
+    SpaceMap(int, int) : rt::BitmapData(56, 56, true, 0) {
+        paint(*this, [](cairo_t* cr, int w, int h) {
+              const double cx = w / 2.0, cy = h / 2.0;
+              ::art::setColor(cr, palette::GOLD_DEEP);
+              cairo_arc(cr, cx, cy, 27, 0, 2 * M_PI);
+              cairo_fill(cr);
+              cairo_pattern_t* p = cairo_pattern_create_radial(cx - 6, cy - 8, 2, cx, cy, 23);
+              ::art::addStop(p, 0, 0x3C4E8A);
+              ::art::addStop(p, 1, palette::NIGHT);
+              cairo_set_source(cr, p);
+              cairo_arc(cr, cx, cy, 23, 0, 2 * M_PI);
+              cairo_fill(cr);
+              cairo_pattern_destroy(p);
+              ::art::setColor(cr, palette::GOLD_LIGHT);
+              cairo_set_line_width(cr, 2);
+              cairo_arc(cr, cx, cy, 23, 0, 2 * M_PI);
+              cairo_stroke(cr);
+              cairo_set_line_width(cr, 1.4);
+              cairo_save(cr);
+              cairo_translate(cr, cx, cy);
+              cairo_scale(cr, 0.45, 1);
+              cairo_arc(cr, 0, 0, 16, 0, 2 * M_PI);
+              cairo_restore(cr);
+              cairo_stroke(cr);
+              cairo_move_to(cr, cx, cy - 16);
+              cairo_line_to(cr, cx, cy + 16);
+              cairo_move_to(cr, cx - 16, cy);
+              cairo_line_to(cr, cx + 16, cy);
+              cairo_stroke(cr);
+              ::art::setColor(cr, palette::GOLD_LIGHT, 0.9);
+              for (auto [sx, sy] : {std::pair{cx + 10, cy - 11}, std::pair{cx - 12, cy + 9}}) {
+                  cairo_arc(cr, sx, sy, 1.6, 0, 2 * M_PI);
+                  cairo_fill(cr);
+              }
+          });
+    }
+};
+
 VORNA_DEFINE_CLASS(ButtonFace, "zeltu.art.ButtonFace") {
     cls.constructor<int, int>();
 }
@@ -160,6 +203,9 @@ VORNA_DEFINE_CLASS(Arrow, "zeltu.art.Arrow") {
     cls.constructor<int, int>();
 }
 VORNA_DEFINE_CLASS(MiniMap, "zeltu.art.MiniMap") {
+    cls.constructor<int, int>();
+}
+VORNA_DEFINE_CLASS(SpaceMap, "zeltu.art.SpaceMap") {
     cls.constructor<int, int>();
 }
 

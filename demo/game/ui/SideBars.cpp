@@ -1,4 +1,6 @@
 // The small map, the task tracker and the build queue.
+#include "contracts/host_game.h"
+#include "demo/game/manager/NotificationManager.h"
 #include "demo/game/ui/CityBars.h"
 #include "demo/game/ui/Pieces.h"
 #include "instance/LayerManager.h"
@@ -87,6 +89,19 @@ TaskTraceBar::TaskTraceBar() {
             hideBtn_->setX(folded_ ? 168 + w : 168);
         });
     if (taskBtn_) taskBtn_->addEventListener(rt::MouseEvent::CLICK, [this](rt::Event&) { openTaskBook(); });
+
+    // In the 1000 x 600 layout the button's bottom is 8 above the main tool bar, at the
+    // tracker's right edge; phones lift it (and the tracker with it) clear of the bottom.
+    spaceMapView_ = std::make_shared<rt::Sprite>();
+    spaceMapView_->setName("spaceMapButtonView");
+    spaceMapView_->setX(144);
+    spaceMapView_->setY(288);
+    addChild(spaceMapView_);
+    if (auto button = pieces::make<ui::BaseButton>("taskTrace.SpaceMapBtn", *spaceMapView_, 0, 0))
+        button->addEventListener(rt::MouseEvent::CLICK, [](rt::Event&) {
+            NotificationManager::instance()->send(contracts::host::notify::SWITCH_SCENE,
+                                                  rt::Value(contracts::host::scene::SPACE));
+        });
 }
 
 void TaskTraceBar::openTaskBook() {
@@ -157,6 +172,7 @@ VORNA_DEFINE_CLASS(TaskTraceBar, "ui.tasktracebar.TaskTraceBar") {
     cls.staticAccessor("instance", [] { return rt::Value(rt::ObjectPtr(TaskTraceBar::instance())); })
         .accessor("taskTraceView", &TaskTraceBar::taskTraceView)
         .accessor("taskBtn", &TaskTraceBar::taskBtn)
+        .accessor("spaceMapButtonView", &TaskTraceBar::spaceMapButtonView)
         .accessor("isLoaded", &TaskTraceBar::isLoaded)
         .method("openTaskBook", &TaskTraceBar::openTaskBook);
 }
