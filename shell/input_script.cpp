@@ -22,6 +22,21 @@ bool safeName(const std::string& name) {
     return true;
 }
 
+// "120", "ctrl+120", "shift+alt+9": modifiers in any order, each at most once, then the code.
+bool readKey(const std::string& word, InputStep& step) {
+    size_t start = 0;
+    for (size_t plus; (plus = word.find('+', start)) != std::string::npos; start = plus + 1) {
+        const std::string name = word.substr(start, plus - start);
+        bool* held = name == "ctrl" ? &step.ctrl : name == "alt" ? &step.alt : name == "shift" ? &step.shift : nullptr;
+        if (!held || *held) return false;
+        *held = true;
+    }
+    auto code = number(word.substr(start));
+    if (!code || *code < 0 || *code >= 65536 || *code != std::floor(*code)) return false;
+    step.code = unsigned(*code);
+    return true;
+}
+
 } // namespace
 
 InputScript readInputScript(std::string_view text) {
@@ -47,9 +62,8 @@ InputScript readInputScript(std::string_view text) {
             step.kind = InputStep::Kind::Click;
             step.x = *number(a);
             step.y = *number(b);
-        } else if (kind == "key" && (words >> a) && number(a) && *number(a) >= 0 && *number(a) < 65536) {
+        } else if (kind == "key" && (words >> a) && readKey(a, step)) {
             step.kind = InputStep::Kind::Key;
-            step.code = unsigned(*number(a));
         } else if (kind == "type") {
             std::string rest;
             std::getline(words, rest);
@@ -60,8 +74,8 @@ InputScript readInputScript(std::string_view text) {
             }
             step.kind = InputStep::Kind::Type;
             step.text = rest;
-        } else if (kind == "shot" && (words >> a) && safeName(a)) {
-            step.kind = InputStep::Kind::Shot;
+        } else if ((kind == "shot" || kind == "tree") && (words >> a) && safeName(a)) {
+            step.kind = kind == "shot" ? InputStep::Kind::Shot : InputStep::Kind::Tree;
             step.text = a;
         } else {
             fail();

@@ -1,5 +1,6 @@
 // The vorna executable: reads the program options, sets up the platform, puts the
 // shell's document class on the stage and runs the event loop.
+#include "shell/display_tree.h"
 #include "shell/input_script.h"
 #include "shell/main.h"
 #include "shell/version_text.h"
@@ -68,10 +69,16 @@ void playInputScript(const std::filesystem::path& file, rt::HeadlessStage& scree
         loop.callLater(step.atMs, [&screen, step, shotDir] {
             switch (step.kind) {
             case shell::InputStep::Kind::Click: screen.click(step.x, step.y); break;
-            case shell::InputStep::Kind::Key: screen.key(step.code, step.code < 32 ? step.code : 0); break;
+            case shell::InputStep::Kind::Key:
+                screen.key(step.code, step.code < 32 ? step.code : 0, {step.ctrl, step.alt, step.shift});
+                break;
             case shell::InputStep::Kind::Type: screen.type(step.text); break;
             case shell::InputStep::Kind::Shot:
                 if (!shotDir.empty()) screen.screenshot((shotDir / (step.text + ".png")).string());
+                break;
+            case shell::InputStep::Kind::Tree:
+                if (!shotDir.empty() && !shell::writeDisplayTree(screen.stage(), shotDir / (step.text + ".json")))
+                    std::fprintf(stderr, "vorna: --input-script: cannot write %s.json\n", step.text.c_str());
                 break;
             }
         });

@@ -111,7 +111,7 @@ std::string runtimeUsage() {
            "  --trusted-key FILE     also trust modules signed by this Ed25519 public key (PEM); may repeat\n"
            "  --run-for SECONDS      end the run after that many seconds\n"
            "  --screenshot-dir DIR   write the stage as PNG once a second and when the run ends\n"
-           "  --input-script FILE    play timed clicks, keys and typing from FILE (and named PNGs)\n"
+           "  --input-script FILE    play timed clicks, keys and typing from FILE (and named PNGs and tree dumps)\n"
            "  --verify-cache         check the device cache's copies, remove or repair what fails, and exit\n"
            "  --version              print the client and runtime versions and the trusted keys\n"
            "  --help, -h             print this help\n";

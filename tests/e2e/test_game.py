@@ -38,7 +38,8 @@ class Site(test_shell.Site):
 
 def run_client(site, storage, *extra, seconds=6, env_extra=None, headless=True):
     shots = os.path.join(storage, "shots")
-    env = dict(os.environ, VORNA_DEBUGGER="1", **(env_extra or {}))
+    env = dict(os.environ, VORNA_DEBUGGER="1")
+    env.update(env_extra or {})
     cmd = [CLIENT, "--site", site.base, "--storage-dir", storage, "--run-for", str(seconds),
            "--screenshot-dir", shots, *extra]
     if headless:
