@@ -61,12 +61,10 @@ void LoaderManagerII::resetForTests() {
 
 LoaderManagerII::LoaderManagerII() {
     auto wire = [this](const loaderii::BaseLoaderIIPtr& lane) {
-        lane->setGiveUpHandler([this](const std::string& loadPath) { notExist->set(loadPath, true); });
-        listeners_ += lane->addEventListener(LoaderEventII::COMPLETE, [this](rt::Event& e) {
-            if (auto* le = dynamic_cast<LoaderEventII*>(&e)) onLaneComplete(*le);
-        });
-        listeners_ += lane->addEventListener(LoaderEventII::PROGRESS, [this](rt::Event& e) {
-            if (auto* le = dynamic_cast<LoaderEventII*>(&e)) onLaneProgress(*le);
+        lane->setOwnerHandlers({
+            [this](const std::string& loadPath) { notExist->set(loadPath, true); },
+            [this](const LoaderInfoPtr& info, const rt::Value& data) { onLaneComplete(info, data); },
+            [this](const LoaderInfoPtr& info) { onLaneProgress(info); },
         });
     };
     for (auto& lane : loaderQueue_) {
@@ -79,9 +77,8 @@ LoaderManagerII::LoaderManagerII() {
 }
 
 LoaderManagerII::~LoaderManagerII() {
-    listeners_.clear();
     forEachLane([](BaseLoaderII& lane) {
-        lane.setGiveUpHandler(nullptr);
+        lane.setOwnerHandlers({});
         lane.reset();
     });
     for (auto& [k, entry] : tempDic_)
@@ -113,7 +110,13 @@ void LoaderManagerII::load(const std::string& address, int type, int priority, r
     std::string lowered = rt::toLower(address);
     // From a pool: a long queue that drains and fills again reuses its requests' memory.
     auto info = std::allocate_shared<LoaderInfo>(rt::PoolAllocator<LoaderInfo>());
-    info->url = lowered.substr(0, lowered.find('?'));
+    const size_t query = lowered.find('?');
+    if (query == std::string::npos)
+        info->url = std::move(lowered);
+    else
+        info->url.assign(lowered, 0, query);
+    // The address as passed, lowercased: what the immediate answers look up.
+    const std::string& asPassed = query == std::string::npos ? info->url : lowered;
     if (reload) loadedInfo_.erase(info->url);
     info->type = type;
     info->priority = priority;
@@ -126,8 +129,8 @@ void LoaderManagerII::load(const std::string& address, int type, int priority, r
     info->canClearWhenSetScene = canClearWhenSetScene;
     if (sizePrefixed_.count(info->url)) info->oneselfSize = true;
 
-    if (notExist->has(lowered) || (type == LoaderInfo::MODULE_LOADER && moduleSet_.count(lowered)) ||
-        (type == LoaderInfo::DOMAIN_RESOURCE_LOADER && DomainResourceLoad::hasDomainResource(lowered))) {
+    if (isMissing(asPassed) || (type == LoaderInfo::MODULE_LOADER && moduleSet_.count(asPassed)) ||
+        (type == LoaderInfo::DOMAIN_RESOURCE_LOADER && DomainResourceLoad::hasDomainResource(asPassed))) {
         baseLoadedComplete(info, rt::Value(nullptr));
         return;
     }
@@ -274,12 +277,10 @@ bool LoaderManagerII::storable(const LoaderInfo& info) const {
     return true;
 }
 
-void LoaderManagerII::onLaneComplete(LoaderEventII& e) {
+void LoaderManagerII::onLaneComplete(const LoaderInfoPtr& info, const rt::Value& data) {
     auto keep = instancePtr();
-    LoaderInfoPtr info = e.info;
     if (!info) return;
-    rt::Value data = e.data;
-    if (!notExist->has(info->url)) {
+    if (!isMissing(info->url)) {
         if (storable(*info))
             LoaderSavingManager::cacheFile(info->url, data.bytes(), ComponentSetting::getUrlMd5(info->url));
         markLoaded(info->url);
@@ -288,19 +289,21 @@ void LoaderManagerII::onLaneComplete(LoaderEventII& e) {
     loadNext();
 }
 
-void LoaderManagerII::onLaneProgress(LoaderEventII& e) {
-    if (e.info) callGuarded(e.info->progress, {rt::Value(e.info)});
+void LoaderManagerII::onLaneProgress(const LoaderInfoPtr& info) {
+    if (info) callGuarded(info->progress, {rt::Value(info)});
 }
 
 void LoaderManagerII::baseLoadedComplete(const LoaderInfoPtr& info, const rt::Value& data) {
-    std::vector<LoaderInfoPtr> delivered{info};
+    // Nearly always delivered alone: the others, if any, are gathered apart.
+    std::vector<LoaderInfoPtr> others;
     if (!info->isTextType()) {
         for (WaitingQueue* q : {&imdLoaderList_, &loaderList_})
             for (auto& other : q->removeUrl(info->url))
-                if (other != info) delivered.push_back(other);
+                if (other != info) others.push_back(other);
     }
     // Every queue is consistent before the first call back.
-    for (auto& d : delivered)
+    loadFramBytes(info, data);
+    for (auto& d : others)
         loadFramBytes(d, data);
 }
 

@@ -72,12 +72,14 @@ private:
     loaderii::BaseLoaderII* getLoader(const LoaderInfo& candidate) const;
     // `m` is the address's MD5 name as getUrlMd5 gives it.
     void fixUrlVariables(LoaderInfo& info, const std::string& m);
-    void onLaneComplete(loaderii::LoaderEventII& e);
-    void onLaneProgress(loaderii::LoaderEventII& e);
+    void onLaneComplete(const LoaderInfoPtr& info, const rt::Value& data);
+    void onLaneProgress(const LoaderInfoPtr& info);
     void baseLoadedComplete(const LoaderInfoPtr& info, const rt::Value& data);
     void loadFramBytes(const LoaderInfoPtr& info, const rt::Value& data);
     void completeCall(const LoaderInfoPtr& info, const rt::Value& content);
     bool storable(const LoaderInfo& info) const;
+    // In notExist; nearly always empty, and then no key is built.
+    bool isMissing(const std::string& address) const { return !notExist->empty() && notExist->has(address); }
     void markLoaded(const std::string& url);
     // Drops waiting requests that match; a lane still loading the last dropped address
     // loses its calls too.
@@ -97,7 +99,6 @@ private:
     std::unordered_set<std::string> sweepCandidates_;
     bool inLoadNext_ = false;
     bool loadNextAgain_ = false;
-    rt::ListenerGroup listeners_;
 };
 
 } // namespace loader

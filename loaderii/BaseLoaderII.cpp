@@ -33,43 +33,44 @@ void BaseLoaderII::startLoad(const std::string& address, rt::HttpVariablesPtr va
         currentTryTime_ = 0;
         currentLoadPath_ = address;
     }
-    std::string resolved = resolve(address);
-    std::string target = resolved;
+    std::string target = resolve(address);
     bool mapped = false;
     if (vuskHook.isFunction()) {
         try {
-            rt::Value answer = vuskHook.call({rt::Value(resolved)});
+            rt::Value answer = vuskHook.call({rt::Value(target)});
             // Anything but a non-empty text leaves the resolved address.
-            if (answer.isText() && !answer.text()->empty()) target = *answer.text();
+            if (answer.isText() && !answer.text()->empty() && *answer.text() != target) {
+                target = *answer.text();
+                mapped = true;
+            }
         } catch (...) {
             // The resolved address is fetched as if there were no hook.
-            rt::traceFailure("device cache hook for " + resolved);
-            target = resolved;
+            rt::traceFailure("device cache hook for " + target);
         }
-        mapped = target != resolved;
     }
     fetcher_->setLimits(limitsFor(mapped));
     // Files of the storage directory take no request variables.
     if (target.starts_with("app-storage:")) variables = nullptr;
 
-    uint64_t attempt = ++attempt_;
-    auto alive = [this, attempt, weak = std::weak_ptr<rt::Object>(weak_from_this())] {
-        return !weak.expired() && attempt == attempt_;
-    };
+    // The four handlers share one record of the attempt; one of an attempt that is over, or
+    // of a lane that is gone, does nothing.
+    auto at = std::make_shared<const Attempt>(Attempt{weak_from_this(), this, ++attempt_});
+    const Attempt* a = at.get();
     FetchHandlers h;
-    h.status = [this, alive](int status) {
+    h.status = [a](int status) {
         // An error status retries at once, abandoning what is still coming.
-        if (alive() && status > 399) onLoadError();
+        if (a->current() && status > 399) a->lane->onLoadError();
     };
-    h.progress = [this, alive](double loaded, double total) {
-        if (alive()) onProgress(loaded, total);
+    h.progress = [a](double loaded, double total) {
+        if (a->current()) a->lane->onProgress(loaded, total);
     };
-    h.complete = [this, alive](rt::BytesPtr body) {
-        if (alive()) onDataLoadComplete(std::move(body));
+    h.complete = [a](rt::BytesPtr body) {
+        if (a->current()) a->lane->onDataLoadComplete(std::move(body));
     };
-    h.failed = [this, alive] {
-        if (alive()) onLoadError();
+    h.failed = [a] {
+        if (a->current()) a->lane->onLoadError();
     };
+    h.owner = std::move(at);
     fetcher_->fetch(target, method, std::move(variables), std::move(h));
 }
 
@@ -112,7 +113,7 @@ void BaseLoaderII::onDataLoadComplete(rt::BytesPtr body) {
     data->setPosition(0);
     isLoading_ = false;
     ++attempt_;
-    send(LoaderEventII::COMPLETE, rt::Value(data));
+    complete(rt::Value(data));
 }
 
 void BaseLoaderII::onLoadError() {
@@ -126,24 +127,37 @@ void BaseLoaderII::onLoadError() {
     ++attempt_;
     fetcher_->close();
     auto self = std::static_pointer_cast<BaseLoaderII>(shared_from_this());
-    if (onGiveUp_) onGiveUp_(currentLoadPath_);
+    if (owner_.gaveUp) owner_.gaveUp(currentLoadPath_);
     if (info_ && info_->errorFun.isFunction()) {
         auto info = info_;
         rt::runGuarded(nullptr, [&] { info->errorFun.call({rt::Value(info), rt::Value(nullptr)}); });
     }
     isLoading_ = false;
-    send(LoaderEventII::COMPLETE, rt::Value(nullptr));
+    complete(rt::Value(nullptr));
+}
+
+void BaseLoaderII::complete(rt::Value data) {
+    // Both held: the owner may give the lane its next request, or let the lane go.
+    auto self = weak_from_this().lock();
+    auto info = info_;
+    if (owner_.complete) owner_.complete(info, data);
+    send(LoaderEventII::COMPLETE, info, std::move(data));
 }
 
 void BaseLoaderII::onProgress(double loaded, double total) {
     if (!info_) return;
     info_->bytesLoaded = loaded;
     info_->bytesTotal = total;
-    send(LoaderEventII::PROGRESS);
+    auto self = weak_from_this().lock();
+    auto info = info_;
+    if (owner_.progress) owner_.progress(info);
+    send(LoaderEventII::PROGRESS, info);
 }
 
-void BaseLoaderII::send(const char* type, rt::Value data) {
-    dispatchEvent(std::make_shared<LoaderEventII>(type, info_, std::move(data)));
+void BaseLoaderII::send(const char* type, const loader::LoaderInfoPtr& info, rt::Value data) {
+    // The owner was told already; an event is made only for other listeners.
+    if (!willTrigger(type)) return;
+    dispatchEvent(std::make_shared<LoaderEventII>(type, info, std::move(data)));
 }
 
 } // namespace loaderii

@@ -36,23 +36,36 @@ public:
     int currentTryTime() const { return currentTryTime_; }
     const std::string& currentLoadPath() const { return currentLoadPath_; }
 
-    // Told of the load path this lane gave up on after its last retry, before the
-    // request's error callback runs. The queue that owns the lane sets it.
-    using GiveUpHandler = std::function<void(const std::string& loadPath)>;
-    void setGiveUpHandler(GiveUpHandler handler) { onGiveUp_ = std::move(handler); }
+    // What the queue that owns the lane is told directly, before any listener of the lane's
+    // events: the load path the lane gave up on after its last retry (before the request's
+    // error callback runs), each completion and each progress report.
+    struct OwnerHandlers {
+        std::function<void(const std::string& loadPath)> gaveUp;
+        std::function<void(const loader::LoaderInfoPtr& info, const rt::Value& data)> complete;
+        std::function<void(const loader::LoaderInfoPtr& info)> progress;
+    };
+    void setOwnerHandlers(OwnerHandlers handlers) { owner_ = std::move(handlers); }
 
     // startLoad as reached by name.
     rt::Value startLoadByName(rt::Args args);
 
 private:
+    // What the handlers of one attempt point to.
+    struct Attempt {
+        std::weak_ptr<const rt::Object> alive;
+        BaseLoaderII* lane;
+        uint64_t number;
+        bool current() const { return !alive.expired() && number == lane->attempt_; }
+    };
     void onDataLoadComplete(rt::BytesPtr body);
     void onLoadError();
     FetchLimits limitsFor(bool mappedByHook) const;
     void onProgress(double loaded, double total);
-    void send(const char* type, rt::Value data = {});
+    void complete(rt::Value data);
+    void send(const char* type, const loader::LoaderInfoPtr& info, rt::Value data = {});
 
     std::unique_ptr<ByteFetcher> fetcher_;
-    GiveUpHandler onGiveUp_;
+    OwnerHandlers owner_;
     loader::LoaderInfoPtr info_;
     bool isLoading_ = false;
     std::string currentLoadPath_;

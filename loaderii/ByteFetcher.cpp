@@ -18,32 +18,28 @@ std::unique_ptr<ByteFetcher> ByteFetcher::create() {
     return std::make_unique<HttpByteFetcher>();
 }
 
+template <typename Pick, typename... A> void HttpByteFetcher::call(Pick pick, A&&... args) {
+    auto keep = handlers_.owner;
+    auto handler = pick(handlers_);
+    if (handler) handler(std::forward<A>(args)...);
+}
+
 HttpByteFetcher::HttpByteFetcher() : loader_(std::make_shared<rt::HttpLoader>()) {
     loader_->dataFormat = "binary";
-    // Each event holds the handlers before calling: a handler may start the next request,
-    // which replaces handlers_.
+    // An error status always comes first as the response status (the final status event
+    // repeats it), so that one event is enough; listening to both would copy the response
+    // headers twice per request.
     listeners_ += loader_->addEventListener(rt::HTTPStatusEvent::HTTP_RESPONSE_STATUS, [this](rt::Event& e) {
-        auto h = handlers_;
-        if (h && h->status) h->status(static_cast<rt::HTTPStatusEvent&>(e).status);
-    });
-    listeners_ += loader_->addEventListener(rt::HTTPStatusEvent::HTTP_STATUS, [this](rt::Event& e) {
-        auto h = handlers_;
-        int status = static_cast<rt::HTTPStatusEvent&>(e).status;
-        if (h && h->status && status > 399) h->status(status);
+        call([](const FetchHandlers& h) { return h.status; }, static_cast<rt::HTTPStatusEvent&>(e).status);
     });
     listeners_ += loader_->addEventListener(rt::ProgressEvent::PROGRESS, [this](rt::Event& e) {
-        auto h = handlers_;
         auto& p = static_cast<rt::ProgressEvent&>(e);
-        if (h && h->progress) h->progress(p.bytesLoaded, p.bytesTotal);
+        call([](const FetchHandlers& h) { return h.progress; }, p.bytesLoaded, p.bytesTotal);
     });
     listeners_ += loader_->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) {
-        auto h = handlers_;
-        if (h && h->complete) h->complete(loader_->bodyBytes());
+        call([](const FetchHandlers& h) { return h.complete; }, loader_->bodyBytes());
     });
-    auto failed = [this](rt::Event&) {
-        auto h = handlers_;
-        if (h && h->failed) h->failed();
-    };
+    auto failed = [this](rt::Event&) { call([](const FetchHandlers& h) { return h.failed; }); };
     listeners_ += loader_->addEventListener(rt::ErrorEvent::IO_ERROR, failed);
     listeners_ += loader_->addEventListener(rt::ErrorEvent::SECURITY_ERROR, failed);
 }
@@ -60,13 +56,13 @@ void HttpByteFetcher::fetch(const std::string& url, const std::string& method, r
     if (variables) request->data = rt::Value(variables);
     request->maxBodyBytes = limits_.maxBytes;
     request->networkOnly = limits_.networkOnly;
-    handlers_ = std::make_shared<const FetchHandlers>(std::move(handlers));
+    handlers_ = std::move(handlers);
     loader_->load(request);
 }
 
 void HttpByteFetcher::close() {
     loader_->close();
-    handlers_.reset();
+    handlers_ = {};
 }
 
 } // namespace loaderii

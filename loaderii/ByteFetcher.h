@@ -15,6 +15,8 @@ struct FetchHandlers {
     std::function<void(double loaded, double total)> progress;
     std::function<void(rt::BytesPtr body)> complete;
     std::function<void()> failed; // I/O or security error
+    // What the handlers point into; kept as long as they are.
+    std::shared_ptr<const void> owner;
 };
 
 // What the next fetch may take: at most maxBytes of body, and with networkOnly only an
@@ -52,10 +54,12 @@ public:
     void close() override;
 
 private:
+    // Calls one handler of the request in flight. A handler may start the next request,
+    // which replaces handlers_: the call runs on copies (the handlers are small).
+    template <typename Pick, typename... A> void call(Pick pick, A&&... args);
+
     rt::HttpLoaderPtr loader_;
-    // Shared, so each event holds the handlers it calls without copying them: a handler
-    // may start the next request, which replaces these.
-    std::shared_ptr<const FetchHandlers> handlers_;
+    FetchHandlers handlers_;
     rt::ListenerGroup listeners_;
 };
 

@@ -106,6 +106,47 @@ bool ComponentSetting::isZhanQu() {
     return SITE.starts_with("tessu") || SITE.starts_with("sky") || SITE.starts_with("banshu");
 }
 
+namespace {
+
+// An address that lower-casing and cutting at "?" would leave as it is: the form the queue
+// keeps its addresses in, so its lookups skip the copy.
+bool isPlainLowerPath(std::string_view address) {
+    for (char ch : address) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '?' || c >= 0x80 || (c >= 'A' && c <= 'Z')) return false;
+    }
+    return true;
+}
+
+// getMD5Url written into `out`, so that repeated lookups reuse one buffer.
+void writeMd5Url(std::string_view address, const std::string& root, std::string& out) {
+    out.clear();
+    for (char c : address)
+        if (c != '\r' && c != '\n') out.push_back(c);
+    if (out.find("//") == std::string::npos) return;
+    bool tookRoot = false;
+    if (!root.empty()) {
+        if (auto at = out.find(root); at != std::string::npos) {
+            out.erase(at, root.size());
+            tookRoot = true;
+        }
+    }
+    // Each "//" becomes "/", left to right, as a plain replace-all does.
+    size_t w = 0;
+    for (size_t r = 0; r < out.size();) {
+        if (out[r] == '/' && r + 1 < out.size() && out[r + 1] == '/') {
+            out[w++] = '/';
+            r += 2;
+        } else {
+            out[w++] = out[r++];
+        }
+    }
+    out.resize(w);
+    if (tookRoot) out.insert(0, root);
+}
+
+} // namespace
+
 std::string ComponentSetting::getMD5FilePathByUrl(std::string_view address) {
     return rt::toLower(address.substr(0, address.find('?')));
 }
@@ -113,31 +154,31 @@ std::string ComponentSetting::getMD5FilePathByUrl(std::string_view address) {
 std::string ComponentSetting::getMD5Url(std::string_view address) {
     std::string s;
     s.reserve(address.size());
-    for (char c : address)
-        if (c != '\r' && c != '\n') s.push_back(c);
-    if (s.find("//") == std::string::npos) return s;
-    const std::string& root = workedResourcePath_;
-    bool tookRoot = false;
-    if (!root.empty()) {
-        if (auto at = s.find(root); at != std::string::npos) {
-            s.erase(at, root.size());
-            tookRoot = true;
-        }
-    }
-    s = rt::replaceAll(s, "//", "/");
-    return tookRoot ? root + s : s;
+    writeMd5Url(address, workedResourcePath_, s);
+    return s;
 }
 
 FileVoPtr ComponentSetting::getFileVo(std::string_view address) {
-    if (address.empty()) return nullptr;
-    auto it = md5Dic.find(getMD5Url(address));
+    if (address.empty() || md5Dic.empty()) return nullptr;
+    // Asked several times for every load: the key is built in a buffer kept per thread.
+    thread_local std::string key;
+    writeMd5Url(address, workedResourcePath_, key);
+    auto it = md5Dic.find(key);
     return it == md5Dic.end() ? nullptr : it->second;
 }
 
 std::string ComponentSetting::getUrlMd5(std::string_view address) {
-    std::string path = getMD5FilePathByUrl(address);
-    if (path.empty()) return "";
-    auto vo = getFileVo(path);
+    // Without a version table nothing has a name; lower-casing keeps a text empty or not.
+    if (md5Dic.empty()) return address.empty() || address.front() == '?' ? "" : NO_MD5;
+    FileVoPtr vo;
+    if (isPlainLowerPath(address)) {
+        if (address.empty()) return "";
+        vo = getFileVo(address);
+    } else {
+        std::string path = getMD5FilePathByUrl(address);
+        if (path.empty()) return "";
+        vo = getFileVo(path);
+    }
     return vo ? vo->md5 : NO_MD5;
 }
 

@@ -4,6 +4,7 @@
 #include "loader/LoaderManagerII.h"
 #include "loader/LoaderSavingManager.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/net/http.h"
 #include "runtime/util/byte_array.h"
 #include "ui/ComponentSetting.h"
 
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
         else
             ++failed;
     });
+    // The engine's set-up (curl's global init) stays outside the timing, as in the baseline
+    // and in bench_net_loader.
+    (void)rt::httpStats();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
         char path[64];

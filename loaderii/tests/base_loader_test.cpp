@@ -145,6 +145,36 @@ TEST_F(ByteLoader, AFailureReportAfterTheFinalOneDoesNothing) {
 }
 
 // The real HTTP client against the loopback server.
+TEST_F(ByteLoader, LaneEventsReachOtherListenersAfterTheQueue) {
+    Log log;
+    auto lane = queue().lanes()[0];
+    for (const char* type : {loaderii::LoaderEventII::PROGRESS, loaderii::LoaderEventII::COMPLETE}) {
+        lane->addEventListener(type, [&log, type](rt::Event& e) {
+            auto& le = dynamic_cast<loaderii::LoaderEventII&>(e);
+            std::string data = le.data.bytes() ? le.data.bytes()->toString() : "none";
+            log.push_back(std::string(type) + ":" + (le.info ? le.info->url : "-") + ":" + data);
+        });
+    }
+    queue().load("e.bin", LoaderInfo::BYTE_LOADER, 8, recorder(log, "queue"));
+    net->find(site("e.bin"))->handlers.progress(1, 2);
+    net->complete(site("e.bin"), "body");
+    EXPECT_EQ(log, (Log{"progress:e.bin:none", "queue:body", "complete:e.bin:body"}));
+}
+
+TEST_F(ByteLoader, AReportForALaneThatIsGoneDoesNothing) {
+    Log log;
+    queue().load("late.bin", LoaderInfo::BYTE_LOADER, 8, recorder(log, "late"));
+    auto f = net->find(site("late.bin"));
+    ASSERT_TRUE(f);
+    auto handlers = f->handlers;
+    LoaderManagerII::resetForTests();
+    handlers.progress(1, 2);
+    handlers.status(404);
+    handlers.failed();
+    handlers.complete(std::make_shared<rt::ByteArray>(std::string_view("late")));
+    EXPECT_TRUE(log.empty());
+}
+
 class ByteLoaderHttp : public ::testing::Test {
 protected:
     rt::test::HttpTestServer server;

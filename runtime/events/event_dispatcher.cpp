@@ -134,20 +134,16 @@ bool EventDispatcher::dispatchEvent(EventPtr event) {
         return !event->defaultPrevented_;
     }
 
-    // The path and every dispatcher on it stay alive for the whole dispatch.
-    std::vector<std::shared_ptr<Object>> keepAlive;
+    // The path and every dispatcher on it stay alive for the whole dispatch. Most
+    // dispatchers have no parent: then nothing here allocates.
+    const std::shared_ptr<Object> holdSelf = weak_from_this().lock();
     std::vector<EventDispatcher*> ancestors;
     for (EventDispatcher* p = propagationParent(); p; p = p->propagationParent())
         ancestors.push_back(p);
-    auto hold = [&](EventDispatcher* d) {
-        try {
-            keepAlive.push_back(d->shared_from_this());
-        } catch (const std::bad_weak_ptr&) {
-        }
-    };
-    hold(this);
+    std::vector<std::shared_ptr<Object>> keepAlive;
+    keepAlive.reserve(ancestors.size());
     for (auto* a : ancestors)
-        hold(a);
+        if (auto held = a->weak_from_this().lock()) keepAlive.push_back(std::move(held));
 
     const uint64_t serial = listenerSerial;
     int ran = 0;

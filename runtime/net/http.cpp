@@ -392,7 +392,8 @@ void HttpClientEngine::report(const std::shared_ptr<HttpLoader::Transfer>& t) {
         t->headersReported = true;
         char* effective = nullptr;
         curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
-        t->owner->onResponseStatus(t->status, effective ? effective : t->url, t->headers);
+        // Nothing reads the transfer's headers once they are reported: the loader takes them.
+        t->owner->onResponseStatus(t->status, effective ? effective : t->url, std::move(t->headers));
         if (t->cancelled) return;
     }
     if (t->headersReported && t->status < 400 && t->body.size() > t->reportedBytes) {
