@@ -40,6 +40,8 @@ WaitingQueue::~WaitingQueue() {
                 e.info->waitingIn_ = nullptr;
                 e.info.reset();
             }
+    for (UrlKeys* u : byUrl_)
+        delete u;
 }
 
 void WaitingQueue::insert(LoaderInfoPtr info) {
@@ -49,13 +51,13 @@ void WaitingQueue::insert(LoaderInfoPtr info) {
     info->waitingPriority_ = key.priority;
     info->waitingId_ = key.id;
     UrlKeys* url;
-    if (auto u = byUrl_.find(info->url); u != byUrl_.end()) {
-        url = u->second.get();
+    if (auto u = byUrl_.find(std::string_view(info->url)); u != byUrl_.end()) {
+        url = *u;
         url->more.push_back(key);
     } else {
         auto made = std::unique_ptr<UrlKeys>(new UrlKeys{info->url, key, {}});
-        url = made.get();
-        byUrl_.emplace(std::string_view(url->url), std::move(made));
+        byUrl_.insert(made.get());
+        url = made.release();
     }
     auto& entries = runs_[key.priority].entries;
     Entry entry{key.id, std::move(info), url};
@@ -80,11 +82,7 @@ void WaitingQueue::dropFromUrlIndex(UrlKeys* url, const Key& key) {
     // taking the last one's place.
     UrlKeys& keys = *url;
     if (keys.first.id == key.id && keys.first.priority == key.priority) {
-        if (keys.more.empty()) {
-            // By position: the key is a view of the text that erasing frees.
-            byUrl_.erase(byUrl_.find(std::string_view(keys.url)));
-            return;
-        }
+        if (keys.more.empty()) return forgetUrl(byUrl_.find(url));
         keys.first = keys.more.back();
         keys.more.pop_back();
         return;
@@ -95,16 +93,19 @@ void WaitingQueue::dropFromUrlIndex(UrlKeys* url, const Key& key) {
     keys.more.pop_back();
 }
 
+void WaitingQueue::forgetUrl(UrlIndex::iterator u) {
+    UrlKeys* keys = *u;
+    byUrl_.erase(u);
+    delete keys;
+}
+
 void WaitingQueue::keepLiveKeys(UrlKeys* url) {
     UrlKeys& keys = *url;
     std::vector<Key> live;
     keys.forEach([&](const Key& k) {
         if (find(k)) live.push_back(k);
     });
-    if (live.empty()) {
-        byUrl_.erase(byUrl_.find(std::string_view(keys.url)));
-        return;
-    }
+    if (live.empty()) return forgetUrl(byUrl_.find(url));
     keys.first = live.front();
     keys.more.assign(live.begin() + 1, live.end());
 }
@@ -147,11 +148,11 @@ LoaderInfoPtr WaitingQueue::remove(const LoaderInfo* info) {
 
 std::vector<LoaderInfoPtr> WaitingQueue::removeUrl(const std::string& url) {
     std::vector<LoaderInfoPtr> out;
-    auto u = byUrl_.find(url);
+    auto u = byUrl_.find(std::string_view(url));
     if (u == byUrl_.end()) return out;
     std::vector<Key> keys;
-    u->second->forEach([&](const Key& k) { keys.push_back(k); });
-    byUrl_.erase(u);
+    (*u)->forEach([&](const Key& k) { keys.push_back(k); });
+    forgetUrl(u);
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return b < a; });
     for (const Key& k : keys) {
         auto r = runs_.find(k.priority);
@@ -190,9 +191,9 @@ std::vector<LoaderInfoPtr> WaitingQueue::removeIf(const std::function<bool(const
 
 std::vector<std::pair<WaitingQueue::Key, LoaderInfoPtr>> WaitingQueue::withUrl(const std::string& url) const {
     std::vector<std::pair<Key, LoaderInfoPtr>> out;
-    auto u = byUrl_.find(url);
+    auto u = byUrl_.find(std::string_view(url));
     if (u == byUrl_.end()) return out;
-    u->second->forEach([&](const Key& k) {
+    (*u)->forEach([&](const Key& k) {
         if (const Entry* e = find(k)) out.emplace_back(k, e->info);
     });
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -11,7 +11,7 @@
 // carries its own key (see LoaderInfo), and the address index's nodes come from a pool.
 #include "loader/data/LoaderInfo.h"
 
-#include <tsl/robin_map.h>
+#include <tsl/robin_set.h>
 
 #include <functional>
 #include <map>
@@ -40,7 +40,7 @@ public:
     bool empty() const { return size_ == 0; }
     size_t size() const { return size_; }
     bool contains(const LoaderInfo* info) const { return info && info->waitingIn_ == this; }
-    bool hasUrl(const std::string& url) const { return byUrl_.count(url) != 0; }
+    bool hasUrl(const std::string& url) const { return byUrl_.find(std::string_view(url)) != byUrl_.end(); }
 
     void insert(LoaderInfoPtr info);
     LoaderInfoPtr head() const { return runs_.empty() ? nullptr : runs_.begin()->second.entries.back().info; }
@@ -61,7 +61,7 @@ public:
 
 private:
     // The waiting keys of one address. Most addresses wait once: the first key is kept in
-    // place, only repeats allocate. Owned by the index, which is keyed by a view of `url`.
+    // place, only repeats allocate. Owned by the index.
     struct UrlKeys final {
         std::string url;
         Key first{};
@@ -76,11 +76,23 @@ private:
                 f(k);
         }
     };
-    // Open addressing with each slot's hash kept in the slot: a probe reads one cache line
-    // and touches an address's keys only when the hashes match.
-    using UrlIndex = tsl::robin_map<std::string_view, std::unique_ptr<UrlKeys>, std::hash<std::string_view>,
-                                    std::equal_to<std::string_view>,
-                                    std::allocator<std::pair<std::string_view, std::unique_ptr<UrlKeys>>>, true>;
+    // Open addressing with each slot's hash kept in the slot beside a pointer to the
+    // address's keys: a slot is 16 bytes, and a probe touches the keys only when the
+    // hashes match. Looked up by the address text.
+    struct UrlHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view url) const { return std::hash<std::string_view>()(url); }
+        size_t operator()(const UrlKeys* u) const { return (*this)(std::string_view(u->url)); }
+    };
+    struct UrlEqual {
+        using is_transparent = void;
+        static std::string_view text(std::string_view url) { return url; }
+        static std::string_view text(const UrlKeys* u) { return u->url; }
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const { return text(a) == text(b); }
+    };
+    // Owns its nodes.
+    using UrlIndex = tsl::robin_set<UrlKeys*, UrlHash, UrlEqual, std::allocator<UrlKeys*>, true>;
     struct Entry {
         int id;
         LoaderInfoPtr info; // null once removed
@@ -98,6 +110,7 @@ private:
     Entry* find(const Key& key);
     const Entry* find(const Key& key) const;
     void dropFromUrlIndex(UrlKeys* url, const Key& key);
+    void forgetUrl(UrlIndex::iterator u);
     // Forgets the keys of an address whose requests no longer wait.
     void keepLiveKeys(UrlKeys* url);
     // Takes the entry's request out and leaves a hole in its run; the address index is
