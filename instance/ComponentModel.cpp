@@ -18,16 +18,16 @@ struct Entries {
 };
 
 void collect(pugi::xml_node node, Entries& e) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element) continue;
+    rt::forEachDescendant(node, [&e](pugi::xml_node child) {
+        if (child.type() != pugi::node_element) return false;
         std::string_view name = child.name();
         if (name == "set") e.sets.push_back(child);
         else if (name == "component") e.components.push_back(child);
         else if (name == "custom") e.customs.push_back(child);
         else if (name == "bitmapData") e.bitmapDatas.push_back(child);
         else if (name == "bitmap") e.bitmaps.push_back(child);
-        collect(child, e);
-    }
+        return true;
+    });
 }
 
 // A numeric constructor parameter given text that is no number is refused.

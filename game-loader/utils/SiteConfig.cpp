@@ -12,24 +12,25 @@ namespace gameloader {
 namespace {
 
 pugi::xml_node firstDescendant(pugi::xml_node parent, const char* name) {
-    for (auto child : parent.children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (std::string_view(child.name()) == name) return child;
-        if (auto found = firstDescendant(child, name)) return found;
-    }
-    return {};
+    pugi::xml_node found;
+    rt::forEachDescendant(parent, [&](pugi::xml_node n) {
+        if (found || n.type() != pugi::node_element) return false;
+        if (std::string_view(n.name()) == name) found = n;
+        return !found;
+    });
+    return found;
 }
 
 void convertChildren(pugi::xml_node parent) {
-    for (auto child : parent.children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (std::string_view(child.name()) == "UPLOAD_PATH" && *child.attribute("value").value()) continue;
+    rt::forEachDescendant(parent, [](pugi::xml_node child) {
+        if (child.type() != pugi::node_element) return false;
+        if (std::string_view(child.name()) == "UPLOAD_PATH" && *child.attribute("value").value()) return false;
         for (const char* name : {"root", "source", "value"}) {
             auto attr = child.attribute(name);
             if (attr && *attr.value()) attr.set_value(secureAddress(attr.value()).c_str());
         }
-        convertChildren(child);
-    }
+        return true;
+    });
 }
 
 std::vector<std::uint8_t> decodeKeyPart(pugi::xml_node key, const char* name) {

@@ -200,6 +200,17 @@ TEST_F(FactoryTest, BadSetsEndWithAClearErrorAndTheFactoryKeepsItsSets) {
     EXPECT_TRUE(factory().model().getComonentStyle("base.A"));
 }
 
+TEST_F(FactoryTest, AStyleDeepInsideItsSetIsFound) {
+    std::string text = R"(<style name="deep">)";
+    for (int i = 0; i < 200000; ++i)
+        text += "<g>";
+    text += R"(<component stylename="deep.One" classname="test.ui.Widget"/>)";
+    for (int i = 0; i < 200000; ++i)
+        text += "</g>";
+    factory().setupText(text + "</style>");
+    EXPECT_TRUE(factory().model().getComonentStyle("deep.One"));
+}
+
 TEST_F(FactoryTest, GroupTogglesOpenCloseAndConflict) {
     auto first = factory().createComponentGroupByStylename("panel.One");
     ASSERT_TRUE(first);

@@ -26,20 +26,12 @@ bool XmlValue::hasAttribute(std::string_view name) const {
     return bool(node_.attribute(std::string(name).c_str()));
 }
 
-namespace {
-void collectText(pugi::xml_node n, std::string& out) {
-    for (pugi::xml_node c : n.children()) {
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-            out += c.value();
-        else if (c.type() == pugi::node_element)
-            collectText(c, out);
-    }
-}
-} // namespace
-
 std::string XmlValue::text() const {
     std::string out;
-    collectText(node_, out);
+    forEachDescendant(node_, [&out](pugi::xml_node c) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+        return c.type() == pugi::node_element;
+    });
     return out;
 }
 

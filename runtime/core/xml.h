@@ -31,4 +31,22 @@ private:
     pugi::xml_node node_;
 };
 
+// Visits the nodes below `root` in document order without recursion: documents from
+// outside may nest deeper than the stack. `visit(node)` returns whether to go below it;
+// it must not remove nodes.
+template <class Visit>
+void forEachDescendant(pugi::xml_node root, Visit&& visit) {
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        if (visit(n) && n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != root && !n.next_sibling())
+            n = n.parent();
+        if (n == root) return;
+        n = n.next_sibling();
+    }
+}
+
 } // namespace rt

@@ -12,6 +12,9 @@ constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 // A pass over the timers takes real time; on the virtual clock a timer set during a
 // pass at the current instant waits this long, so zero-delay repeats let time move.
 constexpr int64_t kVirtualPassUs = 1000;
+// Delays can come from outside (scripts, site answers): a longer one never comes, and
+// the deadline stays far from the end of the clock's range.
+constexpr double kLongestDelayUs = 1e18;
 } // namespace
 
 EventLoop& EventLoop::instance() {
@@ -57,7 +60,7 @@ double EventLoop::epochMs() const {
 
 EventLoop::TimerId EventLoop::callLater(double delayMs, Task task) {
     if (!(delayMs > 0)) delayMs = 0;
-    int64_t deadline = nowUs() + int64_t(std::llround(delayMs * 1000.0));
+    int64_t deadline = nowUs() + int64_t(std::llround(std::min(delayMs * 1000.0, kLongestDelayUs)));
     TimerId id = ++sequence_;
     Key key{deadline, id};
     timers_.emplace(key, Timer{std::move(task), ErrorScope::current(), inTimerPass_ ? nowUs() : -1});

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 struct VirtualLoop : ::testing::Test {
     rt::EventLoop& loop = rt::EventLoop::instance();
@@ -27,6 +29,15 @@ TEST_F(VirtualLoop, EqualDeadlinesRunInStartOrderAndCancelWorks) {
     loop.advance(1);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     EXPECT_DOUBLE_EQ(loop.now(), 100);
+}
+
+TEST_F(VirtualLoop, AnEndlessDelayNeverComesAndOthersStillDo) {
+    std::vector<int> order;
+    for (double delay : {1e300, 1e16, 9.2e15, double(INFINITY)})
+        loop.callLater(delay, [&] { order.push_back(99); });
+    loop.callLater(10, [&] { order.push_back(1); });
+    loop.advance(1000);
+    EXPECT_EQ(order, (std::vector<int>{1}));
 }
 
 TEST_F(VirtualLoop, TimerRepeatsThenCompletes) {

@@ -2,7 +2,6 @@
 
 #include "runtime/loop/event_loop.h"
 
-#include <sstream>
 
 namespace zeltu {
 
@@ -56,23 +55,16 @@ void SocketManager::onConnect() {
 
 void SocketManager::onData() {
     pending_ += socket_->readAll();
-    for (size_t nl; (nl = pending_.find('\n')) != std::string::npos;) {
-        std::string line = pending_.substr(0, nl);
-        pending_.erase(0, nl + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        onLine(line);
+    for (const std::string& line : takeLines(pending_)) {
+        onLine(readServerLine(line));
         if (state_ == State::Failed) return;
     }
     if (pending_.size() > MAX_LINE) fail("sunucudan bozuk yanıt");
 }
 
-void SocketManager::onLine(const std::string& line) {
-    std::istringstream words(line);
-    std::string verb;
-    words >> verb;
-    if (verb == "WELCOME" && state_ == State::Connecting) {
-        std::string nick;
-        words >> nick >> serverName_;
+void SocketManager::onLine(const ServerLine& line) {
+    if (line.verb == ServerLine::Verb::Welcome && state_ == State::Connecting) {
+        serverName_ = line.server;
         setStatus(State::Connected, CONNECTED_TEXT);
         if (!pinger_) {
             pinger_ = std::make_shared<rt::Timer>(PING_MS);
@@ -83,12 +75,10 @@ void SocketManager::onLine(const std::string& line) {
         }
         pinger_->start();
         ping();
-    } else if (verb == "DENIED") {
+    } else if (line.verb == ServerLine::Verb::Denied) {
         fail("sunucu girişi reddetti");
-    } else if (verb == "PONG" && state_ == State::Connected) {
-        int seq = 0;
-        words >> seq;
-        if (seq == pingSeq_) {
+    } else if (line.verb == ServerLine::Verb::Pong && state_ == State::Connected) {
+        if (line.seq == pingSeq_) {
             ++pongs_;
             roundTripMs_ = rt::EventLoop::instance().now() - pingSentAt_;
             dispatchEvent(std::make_shared<rt::Event>(rt::Event::CHANGE));

@@ -4,6 +4,7 @@
 //
 //   -> HELLO <userId> <key>     <- WELCOME <nick> <server>  |  DENIED
 //   -> PING <n>                 <- PONG <n>
+#include "demo/game/service/ServerLine.h"
 #include "runtime/events/event_dispatcher.h"
 #include "runtime/loop/timer.h"
 #include "runtime/net/socket.h"
@@ -40,7 +41,7 @@ public:
 private:
     void onConnect();
     void onData();
-    void onLine(const std::string& line);
+    void onLine(const ServerLine& line);
     void fail(const std::string& why);
     void setStatus(State state, std::string text);
     void ping();
