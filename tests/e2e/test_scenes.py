@@ -92,9 +92,9 @@ def button_size(tree):
     return max(26, down) if down >= 18 else 28
 
 
-def hud_targets(tree, W, H):
-    """Where the city HUD puts its buttons outside clean mode, nothing folded, from the
-    game's pieces in the same tree."""
+def hud_targets(tree, W, H, queue_folded=False):
+    """Where the city HUD puts its buttons outside clean mode, from the game's pieces in
+    the same tree; only the task queue may be folded."""
     area_right, area_bottom = W - 8, H - 8
     down = tree.named("chatBar").styled("chat.DownBtn").box
     size = button_size(tree)
@@ -108,7 +108,7 @@ def hud_targets(tree, W, H):
 
     return {
         CHAT: place(down.right + 5, down.y + (down.height - size) / 2, size),
-        QUEUE: place(queue.right + 5, queue.y + (queue.height - size) / 2, size),
+        QUEUE: place(max(8, W * 0.043) if queue_folded else queue.right + 5, queue.y + (queue.height - size) / 2, size),
         TRACKER: place(anchor.x - size - 5, anchor.y + (anchor.height - size) / 2, size),
         BOTTOM: place(pay.x - size - 5, pay.y + (pay.height - size) / 2, size),
         CLEAN: (22, 8 + 2 * clean),
@@ -146,8 +146,9 @@ class SceneChecks(unittest.TestCase):
         self.assertEqual(tree.named("smallMapBar").x, lw - 176)
         self.assertEqual(tree.named("chatBar").y, lh - 202)
 
-    def assertCityHud(self, tree):
-        targets = hud_targets(tree, tree.width, tree.height)
+    def assertCityHud(self, tree, queue_folded=False):
+        targets = hud_targets(tree, tree.width, tree.height, queue_folded)
+        self.assertEqual(tree.named("queueBar").alpha, 0 if queue_folded else 1, "task queue bar")
         buttons = hud_buttons(tree)
         for index, (x, y) in targets.items():
             self.assertTrue(buttons[index].visible, HUD_BUTTONS[index])
@@ -169,12 +170,17 @@ class PhoneTour(SceneChecks):
 
     TOUR = ["OUTER_CITY_SCENE", "BATTLE_SCENE", "CAMPAIGN_MAP_SCENE", "CASTLE_SCENE", "EVENT_WINDOW", "MARKET_WINDOW"]
     EVERY = 3
+    # The task queue button beside the demo's queue bar (6, 6, 250 x 70 in the design) at
+    # scale 1.8 from x 0.3, with the 39.6-pixel size of the chat's 22-unit down button.
+    QUEUE_BUTTON = (round_half_up(0.3 + 256 * 1.8 + 5), 6 * 1.8 + (70 * 1.8 - 39.6) / 2)
 
     @classmethod
     def setUpClass(cls):
         cls.storage = tempfile.mkdtemp(prefix="vorna-scenes-e2e-")
         last = cls.EVERY * (len(cls.TOUR) + 1)
+        # The queue is folded in the first city, before the tour begins.
         script = ["%d tree s%02d" % (t, t) for t in range(1, last + 1)]
+        script.append("2.5 click %g %g" % (cls.QUEUE_BUTTON[0] + 19.8, cls.QUEUE_BUTTON[1] + 19.8))
         cls.client = Run(cls.storage, "2400x1080", dpi=420, script=script, seconds=last + 1, tour=cls.TOUR,
                       every=cls.EVERY)
         cls.dumps = [cls.client.trees[k] for k in sorted(cls.client.trees)]
@@ -242,7 +248,20 @@ class PhoneTour(SceneChecks):
         replacement = boss.children[game_clock.index + 1]
         self.assertRegex(replacement.text, r"^\d\d+:\d\d:\d\d$")
         self.assertEqual((replacement.x, replacement.y), (game_clock.x, game_clock.y))
-        self.assertCityHud(tree)
+        self.assertCityHud(tree, queue_folded=True)
+
+    def test_folded_task_queue_comes_back_outside_the_city_and_folds_again_in_it(self):
+        before = self.client.trees["s02"]
+        self.assertEqual(scene_of(before), "SPACE_SCENE")
+        self.assertCityHud(before)
+        self.assertEqual(hud_targets(before, 2400, 1080)[QUEUE], self.QUEUE_BUTTON, "where the script clicks")
+        folded = self.last("SPACE_SCENE")
+        self.assertCityHud(folded, queue_folded=True)
+        self.assertEqual(hud_buttons(folded)[QUEUE].x, 103)
+        for scene in ("BATTLE_SCENE", "CAMPAIGN_MAP_SCENE"):
+            self.assertEqual(self.last(scene).named("queueBar").alpha, 1, scene)
+        # Back in a city (the castle and the outskirts are checked with the queue folded).
+        self.assertEqual(self.last("CASTLE_SCENE").named("queueBar").alpha, 0)
 
     def test_battle_dock_in_its_safe_area_and_the_boss_panel_moved_in(self):
         tree = self.last("BATTLE_SCENE")
@@ -290,7 +309,7 @@ class PhoneTour(SceneChecks):
         tree = self.last("CASTLE_SCENE", lambda t: not t.find_all(lambda n: n.style == "event.Window"))
         self.assertViewport(tree)
         self.assertTaskViewFit(tree, outskirts=False)
-        self.assertCityHud(tree)
+        self.assertCityHud(tree, queue_folded=True)
 
     def assertInsideEventArea(self, tree, window):
         W, H = tree.width, tree.height
