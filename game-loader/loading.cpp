@@ -228,8 +228,10 @@ void Loading::onLoginSuccess(const rt::XmlPtr& answer) {
             set("SocketPort", answer->attribute("Port"));
         }
     }
-    // This runtime's sockets need no permission file from the game server.
-    rt::trace("Loading", "socket permission of " + answer->attribute("Address") + " not needed, skipped");
+    // This runtime's sockets need no permission file from the game server; worth a line
+    // only to someone debugging the connection.
+    if (rt::RuntimeFacts::instance().isDebugger())
+        rt::trace("Loading", "socket permission of " + answer->attribute("Address") + " not needed, skipped");
     auto small = loading::SmallLoading::Instance();
     small->show(true);
     versionTables_ = Md5Versions::create(rt::Value::function("versionTablesDone", [weak = weak_from_this()](rt::Args) {

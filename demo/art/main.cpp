@@ -6,6 +6,7 @@
 #include "demo/art/paint.h"
 #include "demo/art/pictures.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out = std::filesystem::path(argv[1]) / "resource";
     const std::filesystem::path intro = out / "vusk-intro" / "2d776cc5d8b1";
-    constexpr int kFrameW = 100, kFrameH = 80;
+    // The screen puts a frame's foot 30 pixels below the bar's top edge: a frame this low
+    // runs along the bar and stays clear of the percentage text above it.
+    constexpr int kFrameW = 50, kFrameH = 40;
     bool ok = true;
     ok &= render(out / "background.jpg", 960, 560, true, art::drawDusk);
     ok &= render(out / "loading_bg_hd.jpg", 1920, 1080, true, art::drawDusk);
@@ -53,7 +56,17 @@ int main(int argc, char** argv) {
             cairo_translate(cr, f * kFrameW, 0);
             cairo_rectangle(cr, 0, 0, kFrameW, kFrameH);
             cairo_clip(cr);
-            art::drawGriffin(cr, f, kFrameW, kFrameH);
+            // A dark rim keeps the gold figure apart from the gold filling it runs over.
+            cairo_surface_t* figure = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrameW, kFrameH);
+            cairo_t* fc = cairo_create(figure);
+            art::drawGriffin(fc, f, kFrameW, kFrameH);
+            cairo_destroy(fc);
+            cairo_set_source_rgba(cr, 0.09, 0.04, 0.02, 0.8);
+            for (double a = 0; a < 2 * M_PI; a += M_PI / 4)
+                cairo_mask_surface(cr, figure, 1.5 * std::cos(a), 1.5 * std::sin(a));
+            cairo_set_source_surface(cr, figure, 0, 0);
+            cairo_paint(cr);
+            cairo_surface_destroy(figure);
             cairo_restore(cr);
         }
     });

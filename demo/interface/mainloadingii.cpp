@@ -260,7 +260,12 @@ class BtnOkBg : public Painted {
     VORNA_OBJECT(BtnOkBg, rt::BitmapData)
 public:
     explicit BtnOkBg(rt::Args = {})
-        : Painted(200, 54, [](cairo_t* cr, int w, int h) { roundPlate(cr, w, h, 18, 0xE8C470, 0x9A6A20, 0xFFF0B0); }) {}
+        : Painted(200, 54, [](cairo_t* cr, int w, int h) {
+              // Clear rows on top: the name's description line ends 5 pixels into the button.
+              cairo_translate(cr, 0, TOP_CLEARANCE);
+              roundPlate(cr, w, h - TOP_CLEARANCE, 18, 0xE8C470, 0x9A6A20, 0xFFF0B0);
+          }) {}
+    static constexpr int TOP_CLEARANCE = 7;
 };
 class BtnOkTxt : public Painted {
     VORNA_OBJECT(BtnOkTxt, rt::BitmapData)

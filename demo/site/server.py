@@ -301,11 +301,13 @@ class Site:
 LOGIN_PAGE = """<!DOCTYPE html>
 <html lang="tr"><head><meta charset="utf-8"><title>{title} - Giriş</title>
 <style>body{{background:#120d08;color:#f0d9a0;font-family:sans-serif;text-align:center;padding-top:80px}}
-input{{margin:6px;padding:6px;font-size:16px}} .hata{{color:#ff6b5b}}</style></head>
+input{{margin:6px;padding:6px;font-size:16px}} .hata{{color:#ff6b5b}}
+button{{margin:8px;padding:7px 28px;font-size:16px;font-weight:bold;color:#3a1e08;border:1px solid #fff0b0;
+border-radius:16px;background:linear-gradient(#e8c470,#9a6a20);cursor:pointer}}</style></head>
 <body><h1>{title}</h1>{error}
 <form method="post" action="{chan}/giris.jsp">
 <input type="hidden" name="v" value="{v}"><input type="hidden" name="p" value="{p}">
-<div><input name="hesap" placeholder="Hesap adı" autofocus></div>
+<div><input name="hesap" placeholder="Hesap adı" value="{hesap}" autofocus></div>
 <div><input name="sifre" type="password" placeholder="Şifre"></div>
 <div><button type="submit">Giriş</button></div></form>
 <p>Demo hesapları: demo / demo, yeni / yeni, pasif / pasif</p></body></html>
@@ -518,13 +520,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command == "GET" and site.auto_login:
             return self.redirect(site.game_address(self.base(), site.auto_login))
         error = ""
+        tried = ""
         if self.command == "POST":
             name = self.form.get("hesap", "")
             acc = site.account(name)
             if acc is not None and acc["password"] == self.form.get("sifre"):
                 return self.redirect(site.game_address(self.base(), name))
             error = '<p class="hata">Hesap adı veya şifre hatalı</p>'
-        page = LOGIN_PAGE.format(title=html.escape(site.settings["title"]), error=error, chan=chan,
+            # The player retypes only the password.
+            tried = html.escape(name, quote=True)
+        page = LOGIN_PAGE.format(title=html.escape(site.settings["title"]), error=error, chan=chan, hesap=tried,
                                  v=html.escape(self.args.get("v", ""), quote=True),
                                  p=html.escape(self.args.get("p", ""), quote=True))
         self.respond(200, page, "text/html; charset=utf-8")

@@ -32,7 +32,7 @@ public:
         picture->setName("picture");
         addChild(picture);
 
-        const double left = w / 2.0 - 120;
+        const double left = w / 2.0 - (SceneManager::TITLE_PLATE_HALF_WIDTH - 7);
         auto plate = std::make_shared<rt::Shape>();
         plate->setName("titlePlate");
         loading::art::plate(plate->graphics(), left, 14, 240, 36, 14);

@@ -14,6 +14,8 @@ class SceneManager : public rt::EventDispatcher {
     VORNA_OBJECT(SceneManager, rt::EventDispatcher)
 public:
     static std::shared_ptr<SceneManager> instance();
+    // Half the width of a scene's name plate at the top centre, its end diamonds included.
+    static constexpr double TITLE_PLATE_HALF_WIDTH = 127;
 
     // Puts the scenes into `holder` and starts following the notifications.
     void setup(const std::shared_ptr<rt::DisplayObjectContainer>& holder);

@@ -51,13 +51,19 @@ void house(cairo_t* cr, double x, double y, double w, double h, double u, uint32
     for (double wx = x + w * 0.25; wx < x + w; wx += w * 0.5) litWindow(cr, wx, y - h * 0.55, u);
 }
 
-void tower(cairo_t* cr, double x, double y, double w, double h, double spire) {
+struct Point {
+    double x, y;
+};
+
+// A tower with its foot's left end at (x, y); gives the tip of its spire.
+Point tower(cairo_t* cr, double x, double y, double w, double h, double spire) {
     cairo_rectangle(cr, x, y - h, w, h);
     cairo_move_to(cr, x - w * 0.15, y - h);
     cairo_line_to(cr, x + w / 2, y - h - spire);
     cairo_line_to(cr, x + w * 1.15, y - h);
     cairo_close_path(cr);
     cairo_fill(cr);
+    return {x + w / 2, y - h - spire};
 }
 
 void banner(cairo_t* cr, double x, double y, double u) {
@@ -70,6 +76,11 @@ void banner(cairo_t* cr, double x, double y, double u) {
     cairo_line_to(cr, x, y + 1.8 * u);
     cairo_close_path(cr);
     cairo_fill(cr);
+}
+
+// A banner whose pole stands on `tip`.
+void flagOn(cairo_t* cr, Point tip, double u) {
+    banner(cr, tip.x, tip.y - 5 * u, u);
 }
 
 void cobbles(cairo_t* cr, int w, int h, double top) {
@@ -99,11 +110,11 @@ void drawCity(cairo_t* cr, int w, int h) {
     // The keep above the town.
     setColor(cr, STONE_DARK);
     tower(cr, w * 0.44, h * 0.55, 4 * u, 22 * u, 6 * u);
-    tower(cr, w * 0.52, h * 0.55, 5 * u, 30 * u, 8 * u);
+    const Point keep = tower(cr, w * 0.52, h * 0.55, 5 * u, 30 * u, 8 * u);
     cairo_rectangle(cr, w * 0.40, h * 0.55 - 12 * u, w * 0.2, 12 * u);
     cairo_fill(cr);
     for (double f : {0.455, 0.54, 0.45, 0.57}) litWindow(cr, w * f, h * 0.55 - 15 * u, u);
-    banner(cr, w * 0.545, h * 0.55 - 46 * u, u);
+    flagOn(cr, keep, u);
     // The town wall and its houses.
     setColor(cr, STONE);
     cairo_rectangle(cr, 0, h * 0.62, w, 6 * u);
@@ -143,8 +154,8 @@ void drawCastle(cairo_t* cr, int w, int h) {
     duskSky(cr, w, h, 0.7);
     glow(cr, w * 0.5, h * 0.5, w * 0.45, 40 * u, 0xE2B860, 0.18);
     setColor(cr, STONE_DARK);
-    tower(cr, w * 0.18, h * 0.9, 12 * u, 60 * u, 14 * u);
-    tower(cr, w * 0.82 - 12 * u, h * 0.9, 12 * u, 60 * u, 14 * u);
+    const Point left = tower(cr, w * 0.18, h * 0.9, 12 * u, 60 * u, 14 * u);
+    const Point right = tower(cr, w * 0.82 - 12 * u, h * 0.9, 12 * u, 60 * u, 14 * u);
     tower(cr, w * 0.5 - 9 * u, h * 0.9, 18 * u, 72 * u, 18 * u);
     cairo_rectangle(cr, w * 0.18, h * 0.9 - 40 * u, w * 0.64, 40 * u);
     cairo_fill(cr);
@@ -157,11 +168,11 @@ void drawCastle(cairo_t* cr, int w, int h) {
     cairo_line_to(cr, w * 0.5 + 6 * u, h * 0.9);
     cairo_close_path(cr);
     cairo_fill(cr);
-    for (double f : {0.24, 0.76}) {
+    for (double f : {0.24, 0.76})
         for (double y = 0.4; y < 0.8; y += 0.12) litWindow(cr, w * f, h * y, u);
-        banner(cr, w * f, h * 0.9 - 74 * u, u);
-    }
-    banner(cr, w * 0.5, h * 0.9 - 90 * u, u);
+    // The middle spire reaches the top edge, under the scene's name plate: no flag there.
+    flagOn(cr, left, u);
+    flagOn(cr, right, u);
     for (double y = 0.3; y < 0.7; y += 0.1) litWindow(cr, w * 0.5, h * y, u);
     cobbles(cr, w, h, h * 0.9);
 }
@@ -210,7 +221,7 @@ void drawOutskirts(cairo_t* cr, int w, int h) {
         cairo_line_to(cr, x + 4 * u, y);
         cairo_close_path(cr);
         cairo_fill(cr);
-        banner(cr, x, y - 10 * u, 0.6 * u);
+        flagOn(cr, {x, y - 6 * u}, 0.6 * u);
     }
     glow(cr, w * 0.78, h * 0.8, 6 * u, 4 * u, 0xFFB347, 0.8);
 }

@@ -263,12 +263,28 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
         EXPECT_EQ(scenes.get("currentScene").as<rt::DisplayObject>()->name(), type);
     }
 
+    // The scene's name plate and the bars leave each other in sight.
+    auto hudApart = [&](int width) {
+        rt::Stage* stage = &screen_->stage();
+        auto scene = scenes.get("currentScene").as<rt::DisplayObjectContainer>();
+        ASSERT_TRUE(scene && scene->getChildByName("titlePlate"));
+        std::vector<std::pair<std::string, rt::RectF>> row{{"name plate", scene->getChildByName("titlePlate")->getBounds(stage)}};
+        for (const char* bar : {host::QUEUE_BAR, host::SMALL_MAP_BAR, host::TASK_TRACE_BAR, host::CHAT_BAR,
+                                host::MAIN_TOOL_BAR, "ui.toptoolbar.TopToolsBar"})
+            row.emplace_back(bar, instanceOf(bar).as<rt::DisplayObject>()->getBounds(stage));
+        for (size_t i = 0; i < row.size(); ++i)
+            for (size_t j = i + 1; j < row.size(); ++j)
+                EXPECT_FALSE(row[i].second.intersects(row[j].second)) << row[i].first << " meets " << row[j].first << " at width " << width;
+    };
+    hudApart(1000);
+
     // A wider logical stage (a phone in landscape): the scene is painted to its width and
     // the bars keep to their corners.
     toplevel::StageReferance::setStageWidth(1400);
     toplevel::StageReferance::commit();
     EXPECT_EQ(toolBar->x(), 1400 - 596);
     EXPECT_EQ(scenes.get("currentScene").as<rt::DisplayObject>()->width(), 1400);
+    hudApart(1400);
     toplevel::StageReferance::setStageWidth(1000);
     toplevel::StageReferance::commit();
 

@@ -42,7 +42,12 @@ void layout() {
     at(TaskTraceBar::instance(), W - 206, 188);
     at(ChatBar::instance(), 6, H - 202);
     at(MainToolBar::instance(), W - 596, H - 60);
-    at(TopToolsBar::instance(), W - 516, 6);
+    // The scene's name plate holds the top centre; where the top tool bar would run into
+    // it (the 1000 wide desktop stage), the bar stands on the main tool bar's left end,
+    // clear of the space map button at its right end.
+    const double plateRight = W / 2.0 + SceneManager::TITLE_PLATE_HALF_WIDTH;
+    if (W - 516 >= plateRight + 8) at(TopToolsBar::instance(), W - 516, 6);
+    else at(TopToolsBar::instance(), W - 596, H - 116);
 }
 
 template <typename Bar> std::shared_ptr<Bar> place() {

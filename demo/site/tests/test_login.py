@@ -216,6 +216,11 @@ class LoginPageTest(SiteCase):
         status, _, body = self.site.post("/giris.jsp", {"hesap": "demo", "sifre": "yanlis"})
         self.assertEqual(status, 200)
         self.assertIn("hatalı".encode(), body)
+        # The account name comes back for the next try, escaped.
+        self.assertIn(b'name="hesap" placeholder="Hesap ad\xc4\xb1" value="demo"', body)
+        _, _, body = self.site.post("/giris.jsp", {"hesap": '"><script>x</script>', "sifre": ""})
+        self.assertIn(b'value="&quot;&gt;&lt;script&gt;x&lt;/script&gt;"', body)
+        self.assertNotIn(b"<script>", body)
         status, _, body = self.site.get("/test/giris.jsp")
         self.assertEqual(status, 200)
 
