@@ -156,7 +156,8 @@ rt::Value LoaderManagerII::loadByName(rt::Args a) {
 
 void LoaderManagerII::markLoaded(const std::string& url) {
     loadedInfo_.insert(url);
-    if (loaderList_.hasUrl(url) || imdLoaderList_.hasUrl(url)) sweepCandidates_.insert(url);
+    if ((!loaderList_.empty() && loaderList_.hasUrl(url)) || (!imdLoaderList_.empty() && imdLoaderList_.hasUrl(url)))
+        sweepCandidates_.insert(url);
 }
 
 void LoaderManagerII::filterLoaded() {
@@ -198,7 +199,7 @@ void LoaderManagerII::addInfo(const LoaderInfoPtr& info) {
         imdLoaderList_.insert(info);
     else
         loaderList_.insert(info);
-    if (loadedInfo_.count(info->url)) sweepCandidates_.insert(info->url);
+    // Never a sweep candidate: load() has just made sure the address is not in loadedInfo_.
     loadNext();
 }
 

@@ -262,27 +262,27 @@ bool Value::strictEquals(const Value& other) const {
 }
 
 bool ValueMap::has(std::string_view key) const {
-    return index_.count(std::string(key)) != 0;
+    return index_.find(key) != index_.end();
 }
 
 Value ValueMap::get(std::string_view key) const {
-    auto it = index_.find(std::string(key));
+    auto it = index_.find(key);
     return it == index_.end() ? Value() : entries_[it->second].second;
 }
 
 void ValueMap::set(std::string_view key, Value v) {
-    std::string k(key);
-    auto it = index_.find(k);
+    auto it = index_.find(key);
     if (it != index_.end()) {
         entries_[it->second].second = std::move(v);
         return;
     }
+    std::string k(key);
     index_.emplace(k, entries_.size());
     entries_.emplace_back(std::move(k), std::move(v));
 }
 
 bool ValueMap::remove(std::string_view key) {
-    auto it = index_.find(std::string(key));
+    auto it = index_.find(key);
     if (it == index_.end()) return false;
     size_t at = it->second;
     entries_.erase(entries_.begin() + long(at));

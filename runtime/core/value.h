@@ -166,8 +166,13 @@ public:
     const std::vector<std::pair<std::string, Value>>& entries() const { return entries_; }
 
 private:
+    // Looked up by views, so that a read builds no key.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
     std::vector<std::pair<std::string, Value>> entries_;
-    std::unordered_map<std::string, size_t> index_;
+    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> index_;
 };
 
 // The classic script text of a number: integers without a fraction, "NaN", "Infinity".

@@ -24,8 +24,9 @@ std::string ErrorEvent::describe() const {
 }
 
 std::string HTTPStatusEvent::header(std::string_view name) const {
+    if (!responseHeaders) return {};
     const std::string want = toLower(name);
-    for (auto& h : responseHeaders)
+    for (auto& h : *responseHeaders)
         if (toLower(h.name) == want) return h.value;
     return {};
 }

@@ -142,7 +142,8 @@ public:
     HTTPStatusEvent(std::string type, int status = 0) : Event(std::move(type)), status(status) {}
     int status;
     std::string responseURL;
-    std::vector<HttpHeader> responseHeaders;
+    // Shared with the loader that sent the event (and every copy of it): read only.
+    std::shared_ptr<const std::vector<HttpHeader>> responseHeaders;
     std::string header(std::string_view name) const; // case-insensitive; empty when absent
     EventPtr clone() const override;
 };

@@ -488,7 +488,7 @@ void HttpLoader::load(HttpRequestPtr request) {
     bytesTotal = 0;
     status_ = 0;
     responseUrl_.clear();
-    responseHeaders_.clear();
+    responseHeaders_.reset();
 
     auto t = std::make_shared<Transfer>();
     t->owner = this;
@@ -564,16 +564,21 @@ void HttpLoader::loadLocal(const std::string& url) {
     dispatchEvent(std::make_shared<Event>(Event::COMPLETE));
 }
 
+const std::vector<HttpHeader>& HttpLoader::responseHeaders() const {
+    static const std::vector<HttpHeader> none;
+    return responseHeaders_ ? *responseHeaders_ : none;
+}
+
 void HttpLoader::onResponseStatus(int status, std::string url, std::vector<HttpHeader> headers) {
     auto keep = weak_from_this().lock();
     status_ = status;
-    responseHeaders_ = std::move(headers);
+    responseHeaders_ = std::make_shared<const std::vector<HttpHeader>>(std::move(headers));
     responseUrl_ = std::move(url);
     dispatchStatus(HTTPStatusEvent::HTTP_RESPONSE_STATUS, status);
 }
 
 void HttpLoader::dispatchStatus(const std::string& type, int status) {
-    // Most loaders never listen for status; the headers are copied only for those that do.
+    // Most loaders never listen for status; an event is made only for those that do.
     if (!hasEventListener(type)) return;
     auto e = std::make_shared<HTTPStatusEvent>(type, status);
     e->responseURL = responseUrl_;

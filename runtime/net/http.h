@@ -99,7 +99,7 @@ public:
     int status() const { return status_; }
     // The address the answer came from, after redirects.
     const std::string& responseURL() const { return responseUrl_; }
-    const std::vector<HttpHeader>& responseHeaders() const { return responseHeaders_; }
+    const std::vector<HttpHeader>& responseHeaders() const;
 
     struct Transfer; // one request in flight; owned by the client engine
 
@@ -117,7 +117,8 @@ private:
     BytesPtr body_;
     int status_ = 0;
     std::string responseUrl_;
-    std::vector<HttpHeader> responseHeaders_;
+    // Shared with the status events, which would otherwise copy them each.
+    std::shared_ptr<const std::vector<HttpHeader>> responseHeaders_;
 };
 using HttpLoaderPtr = std::shared_ptr<HttpLoader>;
 
