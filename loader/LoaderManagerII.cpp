@@ -270,7 +270,7 @@ bool LoaderManagerII::storable(const LoaderInfo& info) const {
     if (info.isTextType()) return false;
     if (info.type < LoaderInfo::BYTE_LOADER || info.type > LoaderInfo::DOMAIN_RESOURCE_LOADER) return false;
     if (info.url == ComponentSetting::CODE_MD5_FILE_NAME || info.url == ComponentSetting::RES_MD5_FILE_NAME ||
-        info.url == ComponentSetting::getUIConfigZIPPath())
+        ComponentSetting::isUIConfigZIPPath(info.url))
         return false;
     if (info.type == LoaderInfo::BYTE_LOADER &&
         (info.url.ends_with(".maps") || info.url.ends_with(".titles")))

@@ -56,6 +56,18 @@ std::string ComponentSetting::getUIConfigZIPPath() {
     return uiRoot() + "xml/xml.png";
 }
 
+bool ComponentSetting::isUIConfigZIPPath(std::string_view address) {
+    if (ResloveConfigZipPathCall.isFunction()) return address == getUIConfigZIPPath();
+    // uiRoot() + "xml/xml.png", piece by piece: the queue asks this for every stored file.
+    auto take = [&address](std::string_view part) {
+        if (!address.starts_with(part)) return false;
+        address.remove_prefix(part.size());
+        return true;
+    };
+    return (debugLayout() || take(RESOURCE_PATH)) && take("ui/") && take(LANGUAGE) && take("/") &&
+           address == "xml/xml.png";
+}
+
 std::string ComponentSetting::getUISourcePath(const std::string& moduleName) {
     if (ResloveConfigUISourcePathCall.isFunction())
         return callResolver(ResloveConfigUISourcePathCall, {moduleName});

@@ -86,6 +86,8 @@ public:
     // Resource paths.
     static std::string getUISizeXMLPath();
     static std::string getUIConfigZIPPath();
+    // address == getUIConfigZIPPath(), without building the path when no resolver is set.
+    static bool isUIConfigZIPPath(std::string_view address);
     static std::string getUISourcePath(const std::string& moduleName);
     static std::string LanguagePath();
     static std::string NamesLibPath();

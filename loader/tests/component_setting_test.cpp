@@ -70,6 +70,10 @@ TEST_F(ComponentSettingTest, CompareMD5ReadsFromOffsetFiveAndNeverPastTheEnd) {
 
 TEST_F(ComponentSettingTest, ResourcePathsAndTheirDebugLayout) {
     EXPECT_EQ(ComponentSetting::getUIConfigZIPPath(), "http://cdn.example.test/resource/ui/tr/xml/xml.png");
+    for (const char* other : {"http://cdn.example.test/resource/ui/tr/xml/xml.pn", "ui/tr/xml/xml.png",
+                              "http://cdn.example.test/resource/ui/tr/xml/xml.png2"})
+        EXPECT_FALSE(ComponentSetting::isUIConfigZIPPath(other)) << other;
+    EXPECT_TRUE(ComponentSetting::isUIConfigZIPPath("http://cdn.example.test/resource/ui/tr/xml/xml.png"));
     EXPECT_EQ(ComponentSetting::getUISourcePath("core"),
               "http://cdn.example.test/resource/ui/tr/swf/core.vmod");
     EXPECT_EQ(ComponentSetting::LanguagePath(), "http://cdn.example.test/resource/ui/tr/language.dat");
@@ -79,7 +83,10 @@ TEST_F(ComponentSettingTest, ResourcePathsAndTheirDebugLayout) {
     ComponentSetting::ResloveConfigZipPathCall =
         rt::Value::function("r", [](rt::Args) { return "custom.zip"; });
     EXPECT_EQ(ComponentSetting::getUIConfigZIPPath(), "custom.zip");
+    EXPECT_TRUE(ComponentSetting::isUIConfigZIPPath("custom.zip"));
+    ComponentSetting::ResloveConfigZipPathCall = rt::Value();
     loader::DisplayLoader::isDebug = true;
+    EXPECT_TRUE(ComponentSetting::isUIConfigZIPPath("ui/tr/xml/xml.png"));
     EXPECT_EQ(ComponentSetting::LanguagePath(), "ui/tr/language.txt");
     EXPECT_EQ(ComponentSetting::getUISizeXMLPath(), "ui/zh_cn/size.xml");
     EXPECT_EQ(ComponentSetting::getProjectSourcePath("x.png"), "x.png");
