@@ -24,7 +24,7 @@ std::string readIndexText(const rt::FileRef& file) {
 
 void appendIndexLines(const rt::FileRef& file, std::string_view lines) {
     if (lines.empty()) return;
-    file.append(lines);
+    file.appendLines(lines);
 }
 
 } // namespace devicecache

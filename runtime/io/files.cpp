@@ -301,6 +301,27 @@ void FileRef::append(std::string_view text) const {
     append(asBytes(text));
 }
 
+void FileRef::appendLines(std::string_view lines) const {
+    requireWritable();
+    const fs::path p = nativePath();
+    std::error_code ec;
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    int fd = ::open(p.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) ioFail("open", p, errno);
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) last = '\n';
+    if (last != '\n') {
+        std::string joined;
+        joined.reserve(lines.size() + 1);
+        joined.append(1, '\n').append(lines);
+        writeAllFd(fd, asBytes(joined), p);
+    } else {
+        writeAllFd(fd, asBytes(lines), p);
+    }
+    if (::close(fd) != 0) ioFail("close", p, errno);
+}
+
 void FileRef::writeAtomic(std::span<const std::uint8_t> bytes) const {
     requireWritable();
     writeNativeFileAtomic(nativePath(), bytes);

@@ -94,6 +94,9 @@ public:
     void write(std::string_view text) const;
     void append(std::span<const std::uint8_t> bytes) const;
     void append(std::string_view text) const;
+    // Appends whole lines in one write. When the file does not end in a line feed (its
+    // last line was torn by a crash), a line feed goes first, so new lines never join it.
+    void appendLines(std::string_view lines) const;
     // Writes a temporary file beside the target, syncs it and renames it over the target,
     // so a reader sees the old content or the new one, never a mix.
     void writeAtomic(std::span<const std::uint8_t> bytes) const;

@@ -81,6 +81,22 @@ TEST_F(Files, ReadWriteAppendMoveDelete) {
     EXPECT_TRUE(rt::FileRef::storage("a/b/c").isDirectory());
 }
 
+TEST_F(Files, AppendedLinesNeverJoinALineTornByACrash) {
+    struct Case {
+        const char* before; // nullptr: no file yet
+        const char* after;
+    };
+    for (const Case& c : {Case{nullptr, "c\td\n"}, Case{"", "c\td\n"}, Case{"a\tb\n", "a\tb\nc\td\n"},
+                          Case{"a\tb\nhalf/pa", "a\tb\nhalf/pa\nc\td\n"}}) {
+        SCOPED_TRACE(c.before ? c.before : "(none)");
+        auto index = rt::FileRef::storage("harita/index.txt");
+        if (index.exists()) index.deleteFile();
+        if (c.before) index.write(std::string_view(c.before));
+        index.appendLines("c\td\n");
+        EXPECT_EQ(index.readText(), c.after);
+    }
+}
+
 TEST_F(Files, InstallationDirectoryIsReadOnly) {
     auto shipped = rt::FileRef::install("onbellek/p1.dat");
     {

@@ -24,13 +24,16 @@ def log_lines(storage):
         return [line[9:] for line in f.read().decode("utf-8", "replace").split("\r\n") if line]
 
 
-def index(path):
-    """The last line of each key wins; every line must be whole."""
+def index(path, torn_tail_ok=False):
+    """The last line of each key wins; every line must be whole, except that after a kill
+    the last one may lack its line feed (the cache skips such a line)."""
     out = {}
     if not os.path.exists(path):
         return out
     with open(path, "rb") as f:
-        text = f.read().decode("utf-8")
+        text = f.read().decode("utf-8", errors="replace")
+    if torn_tail_ok:
+        text = text[:text.rfind("\n") + 1]
     assert text == "" or text.endswith("\n"), "torn last line in " + path
     for line in text.splitlines():
         key, _, value = line.partition("\t")
@@ -56,13 +59,18 @@ class DeviceCache(unittest.TestCase):
                               capture_output=True, text=True, timeout=120)
         return done.returncode, done.stdout
 
-    def assert_copies_match_their_index(self):
+    def assert_copies_match_their_index(self, after_kill=False):
         harita = os.path.join(self.storage, "harita")
         for name in ("index.txt", "dogrulanan.txt"):
-            with open(os.path.join(harita, name)) as f:
-                for line in f.read().splitlines():
-                    self.assertRegex(line, INDEX_LINE, name)
-        have = index(os.path.join(harita, "index.txt"))
+            with open(os.path.join(harita, name), errors="replace") as f:
+                lines = f.read().split("\n")
+            # A kill during an append may leave the last line without its line feed; the
+            # cache skips it, and the next append starts on a line of its own.
+            if lines[-1] and not after_kill:
+                self.fail("torn last line in " + name)
+            for line in lines[:-1]:
+                self.assertRegex(line, INDEX_LINE, name)
+        have = index(os.path.join(harita, "index.txt"), torn_tail_ok=after_kill)
         for path, md5 in have.items():
             with open(os.path.join(harita, path), "rb") as f:
                 self.assertEqual(hashlib.md5(f.read()).hexdigest(), md5, path)
@@ -99,7 +107,7 @@ class DeviceCache(unittest.TestCase):
             time.sleep(0.1)
             proc.send_signal(signal.SIGKILL)
             proc.wait(timeout=10)
-            self.assert_copies_match_their_index()
+            self.assert_copies_match_their_index(after_kill=True)
             # The killed window's lock is fresh: the next start only uses what is stored.
             again = self.client(site, 4)
             self.assertEqual(again.wait(timeout=60), 0)
@@ -107,7 +115,7 @@ class DeviceCache(unittest.TestCase):
             site.stop()
         self.assertIn("VuskPack: another window is downloading; using what is already on the device",
                       log_lines(self.storage))
-        self.assert_copies_match_their_index()
+        self.assert_copies_match_their_index(after_kill=True)
         status, out = self.verify()
         self.assertEqual(status, 0, out)
         self.assertNotIn("does not match", out)
