@@ -1,6 +1,7 @@
 #include "game-loader/utils/SiteConfig.h"
 
 #include "runtime/core/error.h"
+#include "runtime/tests/support/nested_xml.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,17 @@ std::shared_ptr<pugi::xml_document> doc(const char* text) {
 // A 16-byte odd modulus and exponent 65537.
 constexpr const char* MODULUS = "wQIDBAUGBwgJCgsMDQ4PAQ==";
 
-// Far deeper than a recursive walk survives; what arrives from the network may nest so.
-std::string nested(int depth, const std::string& inner) {
-    std::string s;
-    for (int i = 0; i < depth; ++i)
-        s += "<a>";
-    s += inner;
-    for (int i = 0; i < depth; ++i)
-        s += "</a>";
-    return s;
-}
+using rt::test::nestedXml;
 
 } // namespace
 
 TEST(SiteConfig, DeeplyNestedDocumentsAreReadWithoutRecursion) {
     auto d = std::make_shared<pugi::xml_document>();
-    ASSERT_TRUE(d->load_string(("<site>" + nested(200000, R"(<config><P value="http://x:8080/"/></config>)") +
+    ASSERT_TRUE(d->load_string(("<site>" + nestedXml(200000, R"(<config><P value="http://x:8080/"/></config>)") +
                                 "</site>").c_str()));
     convertToHttps(*d);
     EXPECT_EQ(childValue(findConfig(*d), "P"), "https://x/");
-    auto entry = readSelectList("<Result>" + nested(200000, R"(<Item ID="42" Active="true"/>)") + "</Result>");
+    auto entry = readSelectList("<Result>" + nestedXml(200000, R"(<Item ID="42" Active="true"/>)") + "</Result>");
     EXPECT_TRUE(entry.hasItem && entry.active);
     EXPECT_EQ(entry.userId, 42);
 }

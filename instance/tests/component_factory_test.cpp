@@ -1,6 +1,7 @@
 #include "instance/ComponentGroupManager.h"
 #include "runtime/core/error.h"
 #include "runtime/display/bitmap.h"
+#include "runtime/tests/support/nested_xml.h"
 #include "runtime/text/text_format.h"
 #include "ui/tests/framework_fixture.h"
 #include "utils/ObjectUtils.h"
@@ -201,13 +202,9 @@ TEST_F(FactoryTest, BadSetsEndWithAClearErrorAndTheFactoryKeepsItsSets) {
 }
 
 TEST_F(FactoryTest, AStyleDeepInsideItsSetIsFound) {
-    std::string text = R"(<style name="deep">)";
-    for (int i = 0; i < 200000; ++i)
-        text += "<g>";
-    text += R"(<component stylename="deep.One" classname="test.ui.Widget"/>)";
-    for (int i = 0; i < 200000; ++i)
-        text += "</g>";
-    factory().setupText(text + "</style>");
+    factory().setupText(R"(<style name="deep">)" +
+                        rt::test::nestedXml(200000, R"(<component stylename="deep.One" classname="test.ui.Widget"/>)", "g") +
+                        "</style>");
     EXPECT_TRUE(factory().model().getComonentStyle("deep.One"));
 }
 

@@ -1,21 +1,9 @@
 #include "runtime/core/xml.h"
+#include "runtime/tests/support/nested_xml.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Far deeper than a recursive walk survives; what arrives from the network may nest so.
-std::string nested(int depth, const std::string& inner) {
-    std::string s;
-    for (int i = 0; i < depth; ++i)
-        s += "<a>";
-    s += inner;
-    for (int i = 0; i < depth; ++i)
-        s += "</a>";
-    return s;
-}
-
-} // namespace
+using rt::test::nestedXml;
 
 TEST(Xml, DescendantsInDocumentOrderAndPrunedWhereAsked) {
     auto doc = rt::XmlValue::parse("<r><a><b/><skip><c/></skip></a>t<d/></r>");
@@ -30,6 +18,6 @@ TEST(Xml, DescendantsInDocumentOrderAndPrunedWhereAsked) {
 }
 
 TEST(Xml, TextOfADeeplyNestedDocument) {
-    auto doc = rt::XmlValue::parse("<r>x" + nested(200000, "y<![CDATA[z]]>") + "</r>");
+    auto doc = rt::XmlValue::parse("<r>x" + nestedXml(200000, "y<![CDATA[z]]>") + "</r>");
     EXPECT_EQ(doc->text(), "xyz");
 }
