@@ -44,11 +44,17 @@ void writeAllFd(int fd, std::span<const std::uint8_t> bytes, const fs::path& p) 
     }
 }
 
-void writeWithFlags(const fs::path& p, std::span<const std::uint8_t> bytes, int flags) {
+// Opens for writing (creating the file and its directories) with `flags` added.
+int openForWrite(const fs::path& p, int flags) {
     std::error_code ec;
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    int fd = ::open(p.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(p.c_str(), flags | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) ioFail("open", p, errno);
+    return fd;
+}
+
+void writeWithFlags(const fs::path& p, std::span<const std::uint8_t> bytes, int flags) {
+    int fd = openForWrite(p, flags | O_WRONLY);
     writeAllFd(fd, bytes, p);
     if (::close(fd) != 0) ioFail("close", p, errno);
 }
@@ -304,10 +310,7 @@ void FileRef::append(std::string_view text) const {
 void FileRef::appendLines(std::string_view lines) const {
     requireWritable();
     const fs::path p = nativePath();
-    std::error_code ec;
-    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    int fd = ::open(p.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) ioFail("open", p, errno);
+    int fd = openForWrite(p, O_RDWR | O_APPEND);
     struct stat st {};
     char last = '\n';
     if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) last = '\n';
