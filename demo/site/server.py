@@ -375,6 +375,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.dispatch()
 
     def dispatch(self):
+        self.received = time.time()
         self.parse()
         self.answer = None
         if self.req_path.startswith("/__admin/"):
@@ -418,7 +419,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         lying = length != len(body)
 
         entry = {
-            "time": time.time(), "method": self.command, "path": self.req_path,
+            "time": time.time(), "received": getattr(self, "received", None),
+            "method": self.command, "path": self.req_path,
             "query": self.req_query, "args": self.query, "form": self.form,
             "headers": dict(self.headers.items()), "status": status,
             "attempt": self.attempt, "fault": self.fault, "bytes": len(body),
