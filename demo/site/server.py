@@ -66,6 +66,12 @@ DEFAULT_SETTINGS = {
         {"path": "paket/temel.pak", "prefix": "ui/"},
         {"path": "paket/resimler.pak", "prefix": "images/", "group": "ek"},
     ],
+    # Files the client asks for by their plain names (the intro's and the main loading
+    # screen's pictures and chime): the cache list names them so, not by their MD5 names.
+    "plain_listed": [
+        "vusk-intro/2d776cc5d8b1/gate.jpg", "vusk-intro/2d776cc5d8b1/logo.png",
+        "vusk-intro/2d776cc5d8b1/sting.mp3", "loading_bg_hd.jpg", "loading_grifon.png",
+    ],
     # Gzip every answer under /resource/ for clients that accept it.
     "gzip": False,
     # False leaves the settings directly below the root, with no `config` element.
