@@ -268,7 +268,7 @@ TEST(ValueCodec, XmlValuesAreStoredAsMarkup) {
     rt::Value back = rt::decodeValue(rt::encodeValue(rt::Value(m)));
     auto simple = back.mapValue()->get("simple").xml();
     ASSERT_TRUE(simple);
-    EXPECT_EQ(simple->toString(), "t");
+    EXPECT_EQ(back.mapValue()->get("simple").toString(), "t");
     EXPECT_EQ(simple->attribute("b"), "1");
     EXPECT_TRUE(back.mapValue()->get("nested").isXml());
 }
