@@ -2,6 +2,7 @@
 
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/platform/runtime.h"
 #include "runtime/util/text.h"
 #include "runtime/util/trace.h"
 
@@ -118,13 +119,13 @@ struct HttpLoader::Transfer {
     }
 };
 
-class HttpClientEngine final : public IoSource {
+// One per runtime, on its loop; torn down with the runtime's backends. Loaders that
+// outlive it find their transfers released (no handle) and leave it alone.
+class HttpClientEngine final : public IoSource, public RuntimeService {
 public:
-    static HttpClientEngine& instance() {
-        // Never destroyed: transfers may still refer to it at exit.
-        static HttpClientEngine* engine = new HttpClientEngine;
-        return *engine;
-    }
+    static HttpClientEngine& instance() { return Runtime::current().service<HttpClientEngine>(); }
+    HttpClientEngine();
+    ~HttpClientEngine() override;
 
     void start(const std::shared_ptr<HttpLoader::Transfer>& t, const HttpRequest& req, std::string url,
                std::string body, bool post);
@@ -141,7 +142,6 @@ public:
     }
 
 private:
-    HttpClientEngine();
     static int onSocket(CURL*, curl_socket_t s, int what, void* userp, void*);
     static int onTimer(CURLM*, long timeoutMs, void* userp);
     static size_t onHeader(char* data, size_t size, size_t n, void* userp);
@@ -159,7 +159,7 @@ private:
     std::unordered_map<CURL*, std::shared_ptr<HttpLoader::Transfer>> active_;
     std::vector<CURL*> pool_;
     HttpStats stats_;
-    bool registered_ = false;
+    EventLoop* loop_ = nullptr; // registered with it once the first request starts
 };
 
 HttpClientEngine::HttpClientEngine() {
@@ -170,6 +170,22 @@ HttpClientEngine::HttpClientEngine() {
     curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpClientEngine::onTimer);
     curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
     curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 32L);
+}
+
+HttpClientEngine::~HttpClientEngine() {
+    // Whatever is still in flight is cancelled; its loader is told nothing more.
+    while (!active_.empty()) {
+        auto t = active_.begin()->second;
+        if (!t->easy) {
+            active_.erase(active_.begin());
+            continue;
+        }
+        cancel(*t);
+    }
+    for (CURL* e : pool_)
+        curl_easy_cleanup(e);
+    curl_multi_cleanup(multi_);
+    if (loop_) loop_->removeIoSource(this);
 }
 
 int HttpClientEngine::onSocket(CURL*, curl_socket_t s, int what, void* userp, void*) {
@@ -246,9 +262,9 @@ size_t HttpClientEngine::onBody(char* data, size_t size, size_t n, void* userp) 
 
 void HttpClientEngine::start(const std::shared_ptr<HttpLoader::Transfer>& t, const HttpRequest& req,
                              std::string url, std::string body, bool post) {
-    if (!registered_) {
-        EventLoop::instance().addIoSource(this);
-        registered_ = true;
+    if (!loop_) {
+        loop_ = &EventLoop::instance();
+        loop_->addIoSource(this);
     }
     CURL* e;
     if (!pool_.empty()) {
