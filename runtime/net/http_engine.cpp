@@ -1,18 +1,7 @@
-#include "runtime/net/http.h"
-
-#include "runtime/io/files.h"
-#include "runtime/loop/event_loop.h"
-#include "runtime/platform/runtime.h"
-#include "runtime/util/text.h"
-#include "runtime/util/trace.h"
-
-#include <curl/curl.h>
+#include "runtime/net/http_engine.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <optional>
-#include <unordered_map>
+#include <cctype>
 
 namespace rt {
 
@@ -21,146 +10,17 @@ namespace {
 constexpr size_t kMaxPooledHandles = 32;
 constexpr size_t kMaxReserveBytes = size_t(64) << 20;
 
-std::string lowerAscii(std::string_view s) {
-    std::string o(s);
-    for (auto& c : o)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return o;
-}
-
-bool isNetworkUrl(std::string_view url) {
-    std::string l = lowerAscii(url.substr(0, 8));
-    return l.starts_with("http://") || l.starts_with("https://");
-}
-
-std::string securityErrorText(const std::string& url) {
-    return "Error #2048: Security sandbox violation: cannot load data from " + url + ".";
-}
-
-std::string formOf(const Value& v) {
-    if (auto vars = v.as<HttpVariables>()) return vars->toString();
-    return v.toString();
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 } // namespace
 
-std::string streamErrorText(const std::string& url) {
-    return "Error #2032: Stream Error. URL: " + url;
+HttpClientEngine& HttpClientEngine::instance() {
+    return Runtime::current().service<HttpClientEngine>();
 }
-
-// ---------------------------------------------------------------------------
-// Variables
-
-HttpVariables::HttpVariables(std::string source) {
-    if (!source.empty()) decode(source);
-}
-
-void HttpVariables::decode(const std::string& source) {
-    for (auto& pair : split(source, "&")) {
-        if (pair.empty()) continue;
-        auto eq = pair.find('=');
-        std::string name = urlDecode(pair.substr(0, eq));
-        std::string value = eq == std::string::npos ? std::string() : urlDecode(pair.substr(eq + 1));
-        ValueMap& m = dynamicMembers();
-        if (!m.has(name)) {
-            m.set(name, Value(value));
-        } else if (auto arr = m.get(name).arrayValue()) {
-            arr->push_back(Value(value));
-        } else {
-            m.set(name, Value::array({m.get(name), Value(value)}));
-        }
-    }
-}
-
-std::string HttpVariables::toString() const {
-    std::string out;
-    auto add = [&](const std::string& name, const Value& v) {
-        if (!out.empty()) out += '&';
-        out += urlEncode(name);
-        out += '=';
-        out += urlEncode(v.toString());
-    };
-    for (auto& [name, v] : dynamicMembers().entries()) {
-        if (auto arr = v.arrayValue()) {
-            for (auto& item : *arr)
-                add(name, item);
-        } else {
-            add(name, v);
-        }
-    }
-    return out;
-}
-
-// ---------------------------------------------------------------------------
-// The engine: one curl multi handle driven by the event loop.
-
-struct HttpLoader::Transfer {
-    HttpLoader* owner = nullptr;
-    CURL* easy = nullptr;
-    curl_slist* headerList = nullptr;
-    std::string url;
-    bool follow = true;
-    bool cancelled = false;
-    bool opened = false;
-    // Filled by curl's callbacks; reported after curl returns.
-    int status = 0;
-    std::vector<HttpHeader> headers;
-    bool headersDone = false;
-    bool headersReported = false;
-    std::vector<uint8_t> body;
-    size_t maxBody = HttpRequest::DEFAULT_MAX_BODY_BYTES;
-    size_t reportedBytes = 0;
-    bool progressSent = false;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-
-    // Something the owner has not been told yet: the open, the headers, or more body.
-    bool hasNews() const {
-        return !opened || (headersDone && !headersReported) || body.size() > reportedBytes;
-    }
-};
-
-// One per runtime, on its loop; torn down with the runtime's backends. Loaders that
-// outlive it find their transfers released (no handle) and leave it alone.
-class HttpClientEngine final : public IoSource, public RuntimeService {
-public:
-    static HttpClientEngine& instance() { return Runtime::current().service<HttpClientEngine>(); }
-    HttpClientEngine();
-    ~HttpClientEngine() override;
-
-    void start(const std::shared_ptr<HttpLoader::Transfer>& t, const HttpRequest& req, std::string url,
-               std::string body, bool post);
-    void cancel(HttpLoader::Transfer& t);
-
-    void collect(std::vector<pollfd>& fds, int& timeoutMs) override;
-    void dispatch(std::span<const pollfd> fds) override;
-    bool busy() const override { return !active_.empty(); }
-
-    HttpStats stats() const {
-        HttpStats s = stats_;
-        s.inFlight = active_.size();
-        return s;
-    }
-
-private:
-    static int onSocket(CURL*, curl_socket_t s, int what, void* userp, void*);
-    static int onTimer(CURLM*, long timeoutMs, void* userp);
-    static size_t onHeader(char* data, size_t size, size_t n, void* userp);
-    static size_t onBody(char* data, size_t size, size_t n, void* userp);
-
-    void afterAction();
-    void report(const std::shared_ptr<HttpLoader::Transfer>& t);
-    void finish(const std::shared_ptr<HttpLoader::Transfer>& t, CURLcode result);
-    void release(HttpLoader::Transfer& t);
-    bool open(const std::shared_ptr<HttpLoader::Transfer>& t);
-
-    CURLM* multi_;
-    std::unordered_map<curl_socket_t, short> sockets_;
-    std::optional<std::chrono::steady_clock::time_point> deadline_;
-    std::unordered_map<CURL*, std::shared_ptr<HttpLoader::Transfer>> active_;
-    std::vector<CURL*> pool_;
-    HttpStats stats_;
-    EventLoop* loop_ = nullptr; // registered with it once the first request starts
-};
 
 HttpClientEngine::HttpClientEngine() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -232,7 +92,7 @@ size_t HttpClientEngine::onHeader(char* data, size_t size, size_t n, void* userp
         bool redirected = false;
         if (t->follow && t->status >= 300 && t->status < 400) {
             for (auto& h : t->headers)
-                if (lowerAscii(h.name) == "location") redirected = true;
+                if (equalsIgnoringCase(h.name, "location")) redirected = true;
         }
         if (!interim && !redirected) t->headersDone = true;
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
@@ -472,215 +332,6 @@ HttpSettings& httpSettings() {
 
 HttpStats httpStats() {
     return HttpClientEngine::instance().stats();
-}
-
-// ---------------------------------------------------------------------------
-// Loader
-
-HttpLoader::HttpLoader(HttpRequestPtr request) {
-    if (request) load(std::move(request));
-}
-
-HttpLoader::~HttpLoader() {
-    close();
-}
-
-void HttpLoader::close() {
-    if (!transfer_) return;
-    auto t = std::move(transfer_);
-    transfer_.reset();
-    t->cancelled = true;
-    if (t->easy) HttpClientEngine::instance().cancel(*t);
-}
-
-void HttpLoader::load(HttpRequestPtr request) {
-    if (!request) throw TypeError("Parameter request must be non-null.", errnum::NullArgument);
-    std::string method = request->method;
-    for (auto& c : method)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (method != "GET" && method != "POST") throw ArgumentError("Unsupported method: " + request->method);
-    close();
-    bytesLoaded = 0;
-    bytesTotal = 0;
-    status_ = 0;
-    responseUrl_.clear();
-    responseHeaders_.reset();
-
-    auto t = std::make_shared<Transfer>();
-    t->owner = this;
-    t->url = request->url;
-    transfer_ = t;
-    const std::string& url = request->url;
-
-    if (FileRef::isLocalAddress(url) && !request->networkOnly) {
-        EventLoop::instance().post([this, t, url] {
-            if (t->cancelled) return;
-            loadLocal(url);
-        });
-        return;
-    }
-    if (!isNetworkUrl(url)) {
-        EventLoop::instance().post([this, t, url] {
-            if (t->cancelled) return;
-            onFailure(0, url, true, "scheme not allowed");
-        });
-        return;
-    }
-
-    std::string target = url;
-    std::string body;
-    bool post = method == "POST";
-    const Value& data = request->data;
-    if (!data.isNullish()) {
-        if (post) {
-            if (auto b = data.bytes())
-                body.assign(reinterpret_cast<const char*>(b->data()), b->length());
-            else
-                body = formOf(data);
-        } else {
-            std::string query = data.bytes() ? data.bytes()->toString() : formOf(data);
-            if (!query.empty()) {
-                auto hash = target.find('#');
-                std::string frag = hash == std::string::npos ? std::string() : target.substr(hash);
-                if (hash != std::string::npos) target.resize(hash);
-                target += (target.find('?') == std::string::npos ? '?' : '&') + query + frag;
-            }
-        }
-    }
-    HttpClientEngine::instance().start(t, *request, target, std::move(body), post);
-    // "open" goes out from the loop even when nothing arrives for a while.
-    EventLoop::instance().post([t] {
-        if (!t->cancelled && !t->opened) {
-            t->opened = true;
-            t->owner->dispatchEvent(std::make_shared<Event>(Event::OPEN));
-        }
-    });
-}
-
-void HttpLoader::loadLocal(const std::string& url) {
-    auto keep = weak_from_this().lock();
-    auto t = transfer_;
-    t->opened = true;
-    dispatchEvent(std::make_shared<Event>(Event::OPEN));
-    if (t->cancelled) return;
-    ByteArray bytes;
-    try {
-        bytes = FileRef::fromAddress(url).readAll();
-    } catch (const SecurityError& e) {
-        return onFailure(0, url, true, e.message());
-    } catch (const Error& e) {
-        return onFailure(0, url, false, e.message());
-    }
-    double n = double(bytes.length());
-    onProgress(n, n);
-    if (t->cancelled) return;
-    std::vector<uint8_t> v = bytes.vector();
-    transfer_.reset();
-    setData(std::move(v));
-    dispatchEvent(std::make_shared<Event>(Event::COMPLETE));
-}
-
-const std::vector<HttpHeader>& HttpLoader::responseHeaders() const {
-    static const std::vector<HttpHeader> none;
-    return responseHeaders_ ? *responseHeaders_ : none;
-}
-
-void HttpLoader::onResponseStatus(int status, std::string url, std::vector<HttpHeader> headers) {
-    auto keep = weak_from_this().lock();
-    status_ = status;
-    responseHeaders_ = std::make_shared<const std::vector<HttpHeader>>(std::move(headers));
-    responseUrl_ = std::move(url);
-    dispatchStatus(HTTPStatusEvent::HTTP_RESPONSE_STATUS, status);
-}
-
-void HttpLoader::dispatchStatus(const std::string& type, int status) {
-    // Most loaders never listen for status; an event is made only for those that do.
-    if (!hasEventListener(type)) return;
-    auto e = std::make_shared<HTTPStatusEvent>(type, status);
-    e->responseURL = responseUrl_;
-    e->responseHeaders = responseHeaders_;
-    dispatchEvent(e);
-}
-
-void HttpLoader::onProgress(double loaded, double total) {
-    auto keep = weak_from_this().lock();
-    bytesLoaded = loaded;
-    bytesTotal = total;
-    if (hasEventListener(ProgressEvent::PROGRESS))
-        dispatchEvent(std::make_shared<ProgressEvent>(ProgressEvent::PROGRESS, loaded, total));
-}
-
-void HttpLoader::setData(std::vector<uint8_t>&& body) {
-    body_ = std::make_shared<ByteArray>(std::move(body));
-    if (dataFormat == "binary") {
-        data = Value(body_);
-    } else if (dataFormat == "variables") {
-        data = Value(std::make_shared<HttpVariables>(body_->toString()));
-    } else {
-        data = Value(body_->toString());
-    }
-}
-
-void HttpLoader::onDone(int status, std::vector<uint8_t>&& body) {
-    auto keep = weak_from_this().lock();
-    auto t = transfer_;
-    status_ = status;
-    dispatchStatus(HTTPStatusEvent::HTTP_STATUS, status);
-    if (!t || t->cancelled) return;
-    transfer_.reset();
-    setData(std::move(body));
-    dispatchEvent(std::make_shared<Event>(Event::COMPLETE));
-}
-
-void HttpLoader::onFailure(int status, const std::string& url, bool security, const std::string& detail) {
-    auto keep = weak_from_this().lock();
-    auto t = transfer_;
-    if (!security) {
-        status_ = status;
-        dispatchStatus(HTTPStatusEvent::HTTP_STATUS, status);
-        if (!t || t->cancelled) return;
-    }
-    transfer_.reset();
-    if (security) {
-        dispatchEvent(std::make_shared<ErrorEvent>(ErrorEvent::SECURITY_ERROR, false, false,
-                                                   securityErrorText(url), errnum::SecuritySandbox));
-    } else {
-        // The event's text is fixed; the transport's own reason goes to the trace, without
-        // the query, which may carry sign-in values.
-        if (!detail.empty()) trace("transfer of " + url.substr(0, url.find('?')) + " failed", detail);
-        dispatchEvent(std::make_shared<ErrorEvent>(ErrorEvent::IO_ERROR, false, false, streamErrorText(url),
-                                                   errnum::StreamError));
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Reflection
-
-VORNA_DEFINE_CLASS(HttpVariables, "vorna.net.HttpVariables") {
-    cls.constructor<std::string>()
-        .method("decode", &HttpVariables::decode)
-        .method("toString", &HttpVariables::toString);
-}
-
-VORNA_DEFINE_CLASS(HttpRequest, "vorna.net.HttpRequest") {
-    cls.constructor<std::string>()
-        .variable("url", &HttpRequest::url)
-        .variable("method", &HttpRequest::method)
-        .variable("data", &HttpRequest::data)
-        .variable("contentType", &HttpRequest::contentType)
-        .variable("bypassCache", &HttpRequest::bypassCache)
-        .variable("followRedirects", &HttpRequest::followRedirects)
-        .method("addRequestHeader", &HttpRequest::addRequestHeader);
-}
-
-VORNA_DEFINE_CLASS(HttpLoader, "vorna.net.HttpLoader") {
-    cls.constructor<HttpRequestPtr>()
-        .variable("dataFormat", &HttpLoader::dataFormat)
-        .variable("data", &HttpLoader::data)
-        .variable("bytesLoaded", &HttpLoader::bytesLoaded)
-        .variable("bytesTotal", &HttpLoader::bytesTotal)
-        .method("load", &HttpLoader::load)
-        .method("close", &HttpLoader::close);
 }
 
 } // namespace rt
