@@ -279,7 +279,11 @@ void HttpClientEngine::finish(const std::shared_ptr<HttpLoader::Transfer>& t, CU
     release(*t);
     HttpLoader* owner = t->owner;
     if (result != CURLE_OK) {
-        owner->onFailure(haveHeaders ? int(code) : 0, url, false, detail);
+        // What came of a body cut short goes with the failure, so a caller can tell how
+        // much arrived.
+        std::vector<uint8_t> partial;
+        if (haveHeaders && code < 400) partial = std::move(t->body);
+        owner->onFailure(haveHeaders ? int(code) : 0, url, false, detail, std::move(partial));
     } else if (code >= 400) {
         owner->onFailure(int(code), url, false, "HTTP status " + std::to_string(code));
     } else {
