@@ -116,6 +116,8 @@ struct HttpSettings {
     // A transfer that receives no byte for this long fails (a server that stops
     // sending would otherwise hold its connection for ever).
     long stallSeconds = 30;
+    // The certificates (PEM) TLS peers are checked against; empty: the system's.
+    std::string caFile;
 };
 HttpSettings& httpSettings();
 

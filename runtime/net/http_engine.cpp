@@ -150,6 +150,10 @@ void HttpClientEngine::start(const std::shared_ptr<HttpLoader::Transfer>& t, con
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
+    if (!httpSettings().caFile.empty()) {
+        curl_easy_setopt(e, CURLOPT_CAINFO, httpSettings().caFile.c_str());
+        t->ownTrust = true;
+    }
 
     curl_slist* list = nullptr;
     for (auto& h : req.requestHeaders) {
@@ -191,7 +195,7 @@ void HttpClientEngine::release(HttpLoader::Transfer& t) {
     stats_.connectsMade += connects;
     curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(t.easy, CURLOPT_ERRORBUFFER, nullptr);
-    if (pool_.size() < kMaxPooledHandles)
+    if (pool_.size() < kMaxPooledHandles && !t.ownTrust)
         pool_.push_back(t.easy);
     else
         curl_easy_cleanup(t.easy);
