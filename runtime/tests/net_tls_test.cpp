@@ -2,6 +2,7 @@
 // certificate loads; a wrong host name and an untrusted issuer fail with their reason.
 #include "runtime/loop/event_loop.h"
 #include "runtime/net/http.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,8 @@ private:
 };
 
 struct Tls : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
     static inline TlsServers* servers = nullptr;
 
     static void SetUpTestSuite() {
@@ -82,14 +84,9 @@ struct Tls : ::testing::Test {
     }
     void SetUp() override {
         ASSERT_TRUE(servers->ready()) << "the loopback HTTPS servers did not start";
-        loop.useVirtualClock(true);
-        loop.reset();
         rt::httpSettings().caFile = servers->caFile;
     }
-    void TearDown() override {
-        rt::httpSettings().caFile.clear();
-        loop.reset();
-    }
+    void TearDown() override { rt::httpSettings().caFile.clear(); }
 
     struct Outcome {
         std::string event;
