@@ -233,6 +233,10 @@ TEST(TextHtml, LongLabelsKeepBoundedFormats) {
     ASSERT_EQ(st.runs.size(), 2u);
     EXPECT_EQ(st.runs[0].format.size, 13 + double(rt::text::kMaxHtmlNesting));
     EXPECT_EQ(st.runs[1].format.size, 13);
+
+    // A link target without an address is written back too.
+    st = rt::text::parseHtml("<a target='_blank'>t</a>", sans());
+    EXPECT_EQ(rt::text::parseHtml(rt::text::toHtml(st), sans()).runs.at(0).format.target, "_blank");
 }
 
 // A field's layout costs no more than a screen can show: past the bound the text is

@@ -374,7 +374,9 @@ std::string toHtml(const StyledText& t) {
             appendEscaped(out, f->font);
             out += "\" SIZE=\"" + numberToString(f->size) + "\" COLOR=\"#" + color + "\" LETTERSPACING=\"" +
                    numberToString(f->letterSpacing) + "\" KERNING=\"" + (f->kerning ? "1" : "0") + "\">";
-            if (!f->url.empty()) {
+            // A target without a link is kept too, so that the text reads back the same.
+            const bool link = !f->url.empty() || !f->target.empty();
+            if (link) {
                 out += "<A HREF=\"";
                 appendEscaped(out, f->url);
                 out += "\" TARGET=\"";
@@ -388,7 +390,7 @@ std::string toHtml(const StyledText& t) {
             if (f->underline) out += "</U>";
             if (f->italic) out += "</I>";
             if (f->bold) out += "</B>";
-            if (!f->url.empty()) out += "</A>";
+            if (link) out += "</A>";
             out += "</FONT>";
             if (e == k) break;
             k = e;
