@@ -92,8 +92,9 @@ void Main::init() {
     // 4. Uncaught errors of the shell's own code.
     rootUncaught_ =
         rt::ErrorScope::root()->addListener([this](rt::UncaughtErrorEvent& e) { onUncaught(e); }, this);
-    // 5. The status text.
+    // 5. The status text, and the word that nothing is stored when the storage takes nothing.
     createStatusText();
+    if (!rt::AppDirectories::instance().storageWritable()) storageNotice_ = std::make_unique<StorageNotice>(st);
     stageListeners_ += st.addEventListener(rt::Event::RESIZE, [this](rt::Event&) { layout(); });
     layout();
     // 6. Phones stay awake for the whole run; a desktop's screensaver is left alone.
