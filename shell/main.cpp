@@ -155,9 +155,13 @@ void Main::createStatusText() {
 
 void Main::pencereHazirla() {
     const PlatformFacts& facts = PlatformFacts::current();
-    if (facts.isMobile()) return;
-    if (!rt::RuntimeFacts::instance().supportsNativeWindows()) return;
     rt::NativeWindowPtr window = rt::Platform::instance().window();
+    // A phone has no window to place; simulated with a display, its screen is shown as it is.
+    if (facts.isMobile()) {
+        if (window && !rt::Platform::instance().headless()) window->activate();
+        return;
+    }
+    if (!rt::RuntimeFacts::instance().supportsNativeWindows()) return;
     if (!window) return;
     std::string wish;
     bool tam = false;
