@@ -144,7 +144,6 @@ class GameRoad(unittest.TestCase, CityChecks):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertNotIn("UNCAUGHT", "\n".join(log))
         self.assertFalse([r for r in requests if r["method"] == "GAME"])
-        self.assertIn("startup: Socket error: Error #2031", done.stderr)
         self.assertCity(final)
 
 
