@@ -42,6 +42,21 @@ TEST_F(ComponentTest, ChangesInABracketDrawOnceWithEveryKeyOnce) {
     EXPECT_EQ(w->draws, 6);
 }
 
+TEST_F(ComponentTest, AChangeMadeByAListenerDrawsWithTheKeysOfItsBatch) {
+    auto w = std::make_shared<Widget>();
+    std::vector<std::vector<std::string>> events;
+    w->addEventListener(events::ComponentEvent::PROPERTIES_CHANGED, [&](rt::Event& e) {
+        events.push_back(static_cast<events::ComponentEvent&>(e).changedProperties);
+        if (events.size() == 1) w->setHeight(20);
+    });
+    w->setWidth(10);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], (std::vector<std::string>{"width"}));
+    EXPECT_EQ(events[1], (std::vector<std::string>{"width", "height"}));
+    w->setWidth(30); // the set was emptied after both draws
+    EXPECT_EQ(events.back(), (std::vector<std::string>{"width"}));
+}
+
 TEST_F(ComponentTest, PositionsAreMadeWholeAndTheFirstIsRemembered) {
     Widget w;
     w.setX(10.5);
