@@ -126,7 +126,7 @@ TEST_F(CreationTest, EmptyRandomNameHidesTheDice) {
     EXPECT_EQ(view->nameField()->text(), "");
     EXPECT_FALSE(view->diceButton()->visible());
     view->registerName();
-    EXPECT_EQ(describe(), "noviceII.node.AddUserNameFrame.describt02"); // no text for it: the key
+    EXPECT_EQ(describe(), ""); // no text for its key: nothing, never the key
     EXPECT_EQ(view->describeText()->currentFrame(), 1);
     EXPECT_TRUE(net->fetches.empty());
 }
@@ -136,7 +136,7 @@ TEST_F(CreationTest, LocalChecksStopBeforeAnythingIsSent) {
     struct Case { const char* name; const char* shown; };
     const Case cases[] = {
         {"abc", "Ad çok kısa"},
-        {"describt05admin", "noviceII.node.AddUserNameFrame.describt04"},
+        {"describt05admin", ""}, // too long, and no text for that key
         {"xadminx", "Bu ad kullanılamaz"},
         {"a<b>cd", "Bu ad kullanılamaz"},
         {"ab\xFF\xFE" "cd", "Bu ad kullanılamaz"},
@@ -157,7 +157,7 @@ TEST_F(CreationTest, RefusalsAndFailuresLetThePlayerTryAgain) {
     const Case cases[] = {
         {"<Result value='true' type='1' message='Bu ad zaten kullanılıyor'/>", false, "Bu ad zaten kullanılıyor"},
         {"<Result value='false' message='Ad boş olamaz'/>", false, "Ad boş olamaz"},
-        {"<Result type='0'/>", false, "Bağlantı hatası"},          // no value and nothing to say
+        {"<Result type='0'/>", false, ""},                         // a refusal with nothing to say
         {"<html>Bad Gateway</html", false, "Bağlantı hatası"},     // not XML
         {"", true, "Bağlantı hatası"},                             // the request fails for good
     };
