@@ -8,12 +8,14 @@
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/tests/support/http_test_server.h"
+#include "runtime/util/byte_array.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -64,7 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (sent.find_first_of("\r\n") != std::string::npos) __builtin_trap();
     }
     rt::FileRef stored = rt::FileRef::storage(std::string(devicecache::KDIR) + "/" + devicecache::TEMPLATE);
-    if (status == 200 && stored.exists() && stored.readText() != "old" && stored.readText() != body) __builtin_trap();
+    if (status == 200 && stored.exists()) {
+        // Compared as bytes: the text form drops a leading byte order mark.
+        std::vector<uint8_t> kept = stored.readAll().vector();
+        if (std::string(kept.begin(), kept.end()) != "old" && std::string(kept.begin(), kept.end()) != body)
+            __builtin_trap();
+    }
     devicecache::VuskPack::forget();
     return 0;
 }
