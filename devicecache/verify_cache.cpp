@@ -127,27 +127,13 @@ struct Checker {
     }
 };
 
-bool lockIsFresh() {
-    try {
-        rt::FileRef lock = rt::FileRef::storage(std::string(DIR) + "/" + LOCK);
-        if (!lock.exists()) return false;
-        double nowMs = double(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count());
-        double age = nowMs - lock.modificationTime();
-        return age < LOCK_STALE_MS && age > -LOCK_STALE_MS;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 VerifySummary verifyCache(std::ostream& out) {
     Checker c{out, {}};
     if (!rt::FileRef::storage(DIR).isDirectory()) return c.sum;
     try {
-        if (lockIsFresh()) out << "a client is downloading: unfinished writes are left alone\n";
+        if (downloadLockHeldElsewhere()) out << "a client is downloading: unfinished writes are left alone\n";
         else c.temporaries();
         c.preDownloaded();
         c.persistent();

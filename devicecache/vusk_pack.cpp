@@ -1,6 +1,7 @@
 #include "devicecache/vusk_pack.h"
 
 #include "devicecache/cache_state.h"
+#include "devicecache/download_lock.h"
 #include "devicecache/index_file.h"
 #include "devicecache/md5_name.h"
 #include "devicecache/scheduling.h"
@@ -364,8 +365,14 @@ bool VuskPack::startedEarly() {
     return state().erken;
 }
 
+void VuskPack::bitir() {
+    state().lockHeld = false;
+    releaseDownloadLock();
+}
+
 void VuskPack::forget() {
     dropScheduled();
+    forgetDownloadLock();
     forgetRepairHook();
     auto& s = state();
     for (auto& l : s.inFlight)

@@ -42,6 +42,10 @@ public:
     static inline int dropped = 0;
     static inline int downloaded = 0;
 
+    // Lets go of what the cache holds across processes (the download lock); every
+    // orderly exit calls it.
+    static void bitir();
+
     static bool started();
     static bool startedEarly();
     // Tests: every static back to its start value.

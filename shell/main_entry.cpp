@@ -6,6 +6,7 @@
 #include "shell/version_text.h"
 
 #include "devicecache/verify_cache.h"
+#include "devicecache/vusk_pack.h"
 
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
@@ -157,6 +158,8 @@ int run(const rt::RuntimeOptions& options) {
 // dropped (which closes what it kept open), then the process ends, all within a bound.
 [[noreturn]] void endInOrder(int status) {
     rt::OrderlyExit exit(status);
+    // A lock left behind would keep the next start from completing the cache.
+    exit.step("releasing the download lock", [] { devicecache::VuskPack::bitir(); });
     exit.step("flushing the key/value stores", [] { rt::KeyValueStore::flushAll(); });
     exit.step("dropping the event loop's work", [] { rt::EventLoop::instance().reset(); });
     exit.end();

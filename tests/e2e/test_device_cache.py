@@ -108,13 +108,22 @@ class DeviceCache(unittest.TestCase):
             proc.send_signal(signal.SIGKILL)
             proc.wait(timeout=10)
             self.assert_copies_match_their_index(after_kill=True)
-            # The killed window's lock is fresh: the next start only uses what is stored.
-            again = self.client(site, 4)
-            self.assertEqual(again.wait(timeout=60), 0)
+            self.assertTrue(os.path.exists(os.path.join(self.storage, "harita", "lock.txt")))
+            # The killed window's lock died with it: the next start at once completes the cache.
+            again = self.client(site, 60)
+            deadline = time.time() + 60
+            while time.time() < deadline and again.poll() is None and not any(
+                    "pre-download finished" in l for l in log_lines(self.storage)):
+                time.sleep(0.2)
+            again.send_signal(signal.SIGTERM)
+            self.assertEqual(again.wait(timeout=30), 0)
         finally:
             site.stop()
-        self.assertIn("VuskPack: another window is downloading; using what is already on the device",
-                      log_lines(self.storage))
+        lines = log_lines(self.storage)
+        self.assertNotIn("VuskPack: another window is downloading; using what is already on the device", lines)
+        self.assertTrue(any("VuskPack: pre-download finished" in l for l in lines), "\n".join(lines))
+        # An orderly end leaves no lock behind.
+        self.assertFalse(os.path.exists(os.path.join(self.storage, "harita", "lock.txt")))
         self.assert_copies_match_their_index(after_kill=True)
         status, out = self.verify()
         self.assertEqual(status, 0, out)
