@@ -9,6 +9,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -71,6 +72,9 @@ struct CacheState {
     std::deque<std::string> kQueue;
     std::unordered_set<std::string> kServed;
     std::unordered_set<std::string> yok;
+    // Copies the loader refused in this run (a module that failed its signature or its
+    // name): never served or stored again until the run ends.
+    std::unordered_set<std::string> refused;
     int kRunning = 0;
     bool kPumpRunning = false;
 
@@ -150,5 +154,7 @@ void ownReport(const std::string& text);                                // kendi
 void showRepairNotice();                                                // onarimGoster
 void forgetRepairHook();
 void uncaughtError(rt::UncaughtErrorEvent& e); // hataGeldi
+// The cache's key of a loader address: the lowercased path after "/resource/", or none.
+std::optional<std::string> resourceKey(std::string_view address);
 
 } // namespace devicecache

@@ -85,6 +85,8 @@ void kalNext() {
                 ++VuskPack::rejected;
                 sorun("download cut short, not saved: " + r + " (" + std::to_string(length) + " of " + expected +
                       " bytes)");
+            } else if (st.refused.count(r)) {
+                say("refused in this run, not saved: " + r);
             } else if (!nameMatches(r, res.body->bytes())) {
                 ++VuskPack::rejected;
                 sorun("download does not match its name, not saved: " + r + " (" + std::to_string(length) + " bytes)");
@@ -107,10 +109,17 @@ void openPersistentStore() {
         std::string index = readIndexText(rt::FileRef::storage(kpath(INDEX)));
         forEachIndexLine(index, [&](std::string_view k, std::string_view v) {
             std::int64_t size = parseSize(v);
-            if (size <= 0) return;
             std::string key(k);
-            if (!isSafeRelativePath(key)) return;
             auto old = s.kSize.find(key);
+            // A later line of size 0 cancels the copy (it was dropped).
+            if (size <= 0 || !isSafeRelativePath(key)) {
+                if (size == 0 && old != s.kSize.end()) {
+                    s.kBytes -= old->second;
+                    s.kSize.erase(old);
+                    s.kHave.erase(key);
+                }
+                return;
+            }
             if (old != s.kSize.end()) s.kBytes -= old->second;
             s.kHave.insert(key);
             s.kSize[key] = size;

@@ -97,7 +97,9 @@ struct Unpack : std::enable_shared_from_this<Unpack> {
             hashed += take;
             if (hashed < stretch->size) continue;
             std::string digest = md5.finishHex();
-            if (digest != w->second.md5) {
+            if (s.refused.count(path)) {
+                say("refused in this run, not saved: " + path);
+            } else if (digest != w->second.md5) {
                 ++VuskPack::rejected;
                 sorun("bundle file does not match the list, not saved: " + path);
             } else {
@@ -216,6 +218,10 @@ void chain() {
         auto w = st.want.find(path);
         if (w == st.want.end() || std::int64_t(res.body->length()) != w->second.size) return downloadEnded(true);
         std::string digest = rt::md5Hex(res.body->bytes());
+        if (st.refused.count(path)) {
+            say("refused in this run, not saved: " + path);
+            return downloadEnded(false);
+        }
         if (digest != w->second.md5) {
             ++VuskPack::rejected;
             sorun("file does not match the list, not saved: " + path);

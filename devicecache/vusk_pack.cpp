@@ -232,6 +232,58 @@ bool trustPersistent(const std::string& r) {
     return false;
 }
 
+std::optional<std::string> resourceKey(std::string_view a) {
+    std::string_view path = a.substr(0, a.find('?'));
+    size_t at = path.find(contracts::site::RESOURCE);
+    if (at == std::string_view::npos) return std::nullopt;
+    return lowered(path.substr(at + std::char_traits<char>::length(contracts::site::RESOURCE)));
+}
+
+void VuskPack::tazele(std::string_view address, bool refused) {
+    auto& s = state();
+    std::optional<std::string> key = resourceKey(address);
+    if (!key || key->empty() || !isSafeRelativePath(*key)) return;
+    const std::string& r = *key;
+    if (refused) s.refused.insert(r);
+    s.yok.erase(r);
+    if (s.lastServed == r) s.lastServed.clear();
+    bool droppedOne = false;
+    try {
+        // A line with no digest (pre-downloaded) or size 0 (persistent) cancels the earlier one.
+        if (s.have.erase(r) + s.bOk.erase(r)) {
+            preFile(r).deleteFile();
+            appendIndexLines(rt::FileRef::storage(std::string(DIR) + "/" + INDEX), r + "\t-\n");
+            appendIndexLines(rt::FileRef::storage(std::string(DIR) + "/" + VERIFIED), r + "\t-\n");
+            droppedOne = true;
+        }
+        if (auto w = s.want.find(r); w != s.want.end()) w->second.trusted = false;
+        if (s.kHave.erase(r)) {
+            auto size = s.kSize.find(r);
+            if (size != s.kSize.end()) {
+                s.kBytes -= size->second;
+                s.kSize.erase(size);
+            }
+            persistentFile(r).deleteFile();
+            appendIndexLines(rt::FileRef::storage(std::string(KDIR) + "/" + INDEX), r + "\t0\n");
+            appendIndexLines(rt::FileRef::storage(std::string(KDIR) + "/" + VERIFIED), r + "\t0\n");
+            droppedOne = true;
+        }
+    } catch (const std::exception& e) {
+        say("dropping " + r + " failed: " + errorMessage(e));
+    }
+    s.kOk.erase(r);
+    s.kTrustedNow.erase(r);
+    s.kServed.erase(r);
+    // Fetched afresh by the persistent pump, unless it was refused.
+    s.kSeen.erase(r);
+    if (droppedOne && refused) {
+        ++VuskPack::dropped;
+        sorun("refused code module dropped from the device: " + r);
+    } else if (refused) {
+        say("code module refused: " + r);
+    }
+}
+
 std::string VuskPack::map(std::string_view a) {
     auto& s = state();
     const double t = now();
@@ -242,7 +294,7 @@ std::string VuskPack::map(std::string_view a) {
     if (at == std::string_view::npos) return std::string(a);
     std::string_view remainder = path.substr(at + std::char_traits<char>::length(contracts::site::RESOURCE));
     std::string r = lowered(remainder);
-    if (s.off) return std::string(a);
+    if (s.off || (!s.refused.empty() && s.refused.count(r))) return std::string(a);
     if (s.wantArrived) {
         auto w = s.want.find(r);
         if (w != s.want.end()) {
@@ -386,7 +438,9 @@ VORNA_DEFINE_CLASS(VuskPack, "VuskPack") {
     cls.staticVariable("rapor", &VuskPack::rapor)
         .staticVariable("rejected", &VuskPack::rejected)
         .staticVariable("dropped", &VuskPack::dropped)
-        .staticVariable("downloaded", &VuskPack::downloaded);
+        .staticVariable("downloaded", &VuskPack::downloaded)
+        .staticMethod(
+            "tazele", +[](std::string address, bool refused) { VuskPack::tazele(address, refused); });
 }
 
 } // namespace devicecache

@@ -228,3 +228,37 @@ TEST_F(Persistent, ReferenceErrorRepairsOnceAndShowsTheNotice) {
     EXPECT_EQ(stage.numChildren(), children + 1);
     EXPECT_EQ(requestsFor("/client-error"), sent);
 }
+
+TEST_F(Persistent, ARefusedCopyIsDroppedForgottenAndNeverStoredAgainInTheRun) {
+    const std::string body(3000, 'm');
+    const std::string r = md5Named("2", body);
+    server.route("/resource/" + r, {.body = body});
+    start();
+    settle();
+    askAndWait(r);
+    ASSERT_EQ(answer(r), "app-storage:/harita/kalici/" + r) << logText();
+    VuskPack::tazele(base() + "/resource/" + r + "?v=1", true);
+    EXPECT_FALSE(fs::exists(storage("harita/kalici/" + r)));
+    EXPECT_TRUE(logged("VuskPack: refused code module dropped from the device: " + r)) << logText();
+    // The next request goes to the network, and the cache does not fetch it again to keep.
+    EXPECT_EQ(answer(r), base() + "/resource/" + r);
+    loop.advance(10000);
+    settle();
+    EXPECT_FALSE(fs::exists(storage("harita/kalici/" + r)));
+    // The next start does not count the dropped copy among the saved files.
+    VuskPack::forget();
+    log.clear();
+    start();
+    EXPECT_TRUE(logged("VuskPack: device cache: 0 saved files")) << logText();
+}
+
+TEST_F(Persistent, AReloadForgetsThatTheSiteHadNoSuchFile) {
+    const std::string r = md5Named("2", "core");
+    server.route("/resource/" + r, {.status = 404});
+    start();
+    settle();
+    askAndWait(r);
+    ASSERT_EQ(answer(r), "app-storage:/harita/kalici/__yok__");
+    VuskPack::tazele(base() + "/resource/" + r, false);
+    EXPECT_EQ(answer(r), base() + "/resource/" + r);
+}
