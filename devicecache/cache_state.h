@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -100,6 +101,9 @@ struct CacheState {
     bool lockHeld = false;
 
     // Hooks.
+    bool hookStarted = false;
+    bool hookDone = false;
+    double hookSince = 0;
     int hookTicks = 0;
     int repairTicks = 0;
     std::uint64_t repairListener = 0;
@@ -148,6 +152,8 @@ void openPersistentStore();   // initKalici
 void checkTemplate();         // checkTempinfos
 void queuePersistent(const std::string& remainder);
 void startPump();             // kalStart
+// Stores a persistent copy whose content passed its tests, with its index lines.
+void storePersistent(const std::string& r, std::span<const std::uint8_t> body);
 bool trustPreDownloaded(const std::string& r, WantEntry& entry);          // paketKontrol
 bool trustPersistent(const std::string& r);                             // kalKontrol
 void ownReport(const std::string& text);                                // kendiRapor

@@ -46,11 +46,13 @@ void pumpTick() {
     later(PUMP_MS, pumpTick);
 }
 
-void store(const std::string& r, const rt::BytesPtr& body) {
+} // namespace
+
+void storePersistent(const std::string& r, std::span<const std::uint8_t> body) {
     auto& s = state();
     try {
-        std::int64_t length = std::int64_t(body->length());
-        writeThroughTemp(rt::FileRef::storage(kpath(r)), body->bytes(), 1000000);
+        std::int64_t length = std::int64_t(body.size());
+        writeThroughTemp(rt::FileRef::storage(kpath(r)), body, 1000000);
         std::string line = r + "\t" + std::to_string(length) + "\n";
         appendIndexLines(rt::FileRef::storage(kpath(INDEX)), line);
         if (s.kHave.count(r)) s.kBytes -= s.kSize[r];
@@ -65,6 +67,17 @@ void store(const std::string& r, const rt::BytesPtr& body) {
     }
 }
 
+namespace {
+
+// A listed file that is on the device in the pre-download directory.
+bool preDownloaded(const std::string& r) {
+    auto& s = state();
+    auto w = s.want.find(r);
+    if (w == s.want.end()) return false;
+    auto h = s.have.find(r);
+    return h != s.have.end() && h->second == w->second.md5;
+}
+
 void kalNext() {
     auto& s = state();
     std::string remainder = std::move(s.kQueue.front());
@@ -72,7 +85,8 @@ void kalNext() {
     std::string r = remainder;
     for (auto& c : r)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (s.kHave.count(r)) return;
+    // The loader's own download may have been kept in the meantime.
+    if (s.kHave.count(r) || preDownloaded(r)) return;
     ++s.kRunning;
     fetch(s.base + contracts::site::RESOURCE + remainder, true, {}, [r](FetchResult& res) {
         auto& st = state();
@@ -91,7 +105,7 @@ void kalNext() {
                 ++VuskPack::rejected;
                 sorun("download does not match its name, not saved: " + r + " (" + std::to_string(length) + " bytes)");
             } else {
-                store(r, res.body);
+                storePersistent(r, res.body->bytes());
             }
         } else if (res.kind == FetchResult::IoError && (res.status == 404 || res.status == 410)) {
             st.yok.insert(r);

@@ -14,6 +14,7 @@
 #include "runtime/platform/runtime_facts.h"
 #include "runtime/util/md5.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -33,6 +34,15 @@ bool containsNoCase(std::string text, std::string_view word) {
 
 void chain();
 void nextBundle();
+
+// A listed file that is on the device: a copy with the listed digest, or a persistent
+// copy, which passed the test of its MD5 name.
+bool onDevice(const std::string& path) {
+    auto& s = state();
+    auto w = s.want.find(path);
+    auto h = s.have.find(path);
+    return (w != s.want.end() && h != s.have.end() && h->second == w->second.md5) || s.kHave.count(path);
+}
 
 void finishedLine() {
     say("pre-download finished: " + std::to_string(VuskPack::downloaded) + " files");
@@ -183,6 +193,21 @@ void nextBundle() {
     }
     BundleJob job = std::move(s.bundles.front());
     s.bundles.pop_front();
+    // Once the loader has fetched some of a bundle's files, the bundle would bring them a
+    // second time: the rest go one by one.
+    size_t kept = job.shipped ? 0 : std::size_t(std::count_if(job.members.begin(), job.members.end(), onDevice));
+    if (kept > 0) {
+        size_t rest = 0;
+        for (const auto& m : job.members)
+            if (!onDevice(m)) {
+                s.queue.push_back(m);
+                ++rest;
+            }
+        say("bundle " + job.line.path + ": " + std::to_string(kept) + " files kept from the loader, " +
+            std::to_string(rest) + " go one by one");
+        nextBundle();
+        return;
+    }
     s.bundleBusy = true;
     std::string url = job.shipped ? "app:/" + std::string(SHIPPED_DIR) + job.line.path
                                   : s.base + contracts::site::RESOURCE + job.line.path;
@@ -208,6 +233,9 @@ void downloadEnded(bool failed) {
 
 void chain() {
     auto& s = state();
+    // Files the loader fetched in the meantime are kept already.
+    while (!s.queue.empty() && onDevice(s.queue.front()))
+        s.queue.pop_front();
     if (s.queue.empty() || s.failures >= VuskPack::MAX_FAILURES) return;
     std::string path = std::move(s.queue.front());
     s.queue.pop_front();

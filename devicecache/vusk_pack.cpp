@@ -17,6 +17,7 @@
 #include "runtime/util/md5.h"
 #include "runtime/util/random.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace devicecache {
@@ -352,40 +353,75 @@ void requestList() {
     });
 }
 
+namespace {
+
+rt::Value hookFunction() {
+    return rt::Value::function("map", [](rt::Args args) -> rt::Value {
+        if (args.empty() || args[0].isNull() || args[0].isUndefined()) return rt::Value();
+        return rt::Value(VuskPack::map(args[0].toString()));
+    });
+}
+
+rt::Value takeFunction() {
+    return rt::Value::function("take", [](rt::Args args) -> rt::Value {
+        if (args.size() < 2) return rt::Value();
+        if (auto bytes = args[1].bytes()) VuskPack::take(args[0].toString(), bytes->bytes());
+        return rt::Value();
+    });
+}
+
+// One look for the byte loader; true when the search is over, found or not.
+bool lookForLoader() {
+    auto& s = state();
+    try {
+        rt::ClassInfo* cls = rt::DefinitionSpace::shared().findClass(LOADER_CLASS);
+        if (!cls) return false;
+        if (!cls->hasStatic("vuskHook")) {
+            say(std::string("loader has no vuskHook (old ") + contracts::files::LOADER_MODULE + rt::kModuleExtension +
+                "): device cache not used");
+            return true;
+        }
+        cls->setStatic("vuskHook", hookFunction());
+        // A loader without the intake still works; the cache then fetches what it keeps.
+        if (cls->hasStatic("vuskTake")) cls->setStatic("vuskTake", takeFunction());
+        say("loader hook installed after " + std::to_string(std::llround(now() - s.hookSince)) + " ms");
+        if (!VuskPack::rapor.isFunction()) installRepairHook();
+    } catch (const std::exception& e) {
+        say("loader hook failed: " + errorMessage(e));
+    }
+    return true;
+}
+
+void hookTick() {
+    auto& s = state();
+    if (s.hookDone) return;
+    ++s.hookTicks;
+    if ((s.hookDone = lookForLoader())) return;
+    if (s.hookTicks > 600) {
+        s.hookDone = true;
+        say("loader hook: BaseLoaderII never appeared");
+        return;
+    }
+    later(100, hookTick);
+}
+
+} // namespace
+
 void installLoaderHook() {
     auto& s = state();
-    if (s.hookTicks) return;
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [step]() {
-        auto& st = state();
-        ++st.hookTicks;
-        try {
-            rt::ClassInfo* cls = rt::DefinitionSpace::shared().findClass(LOADER_CLASS);
-            if (cls) {
-                if (cls->hasStatic("vuskHook")) {
-                    cls->setStatic("vuskHook", rt::Value::function("map", [](rt::Args args) -> rt::Value {
-                                       if (args.empty() || args[0].isNull() || args[0].isUndefined()) return rt::Value();
-                                       return rt::Value(VuskPack::map(args[0].toString()));
-                                   }));
-                    say("loader hook installed after " + std::to_string(st.hookTicks * 100) + " ms");
-                    if (!VuskPack::rapor.isFunction()) installRepairHook();
-                } else {
-                    say(std::string("loader has no vuskHook (old ") + contracts::files::LOADER_MODULE +
-                        rt::kModuleExtension + "): device cache not used");
-                }
-                return;
-            }
-        } catch (const std::exception& e) {
-            say("loader hook failed: " + errorMessage(e));
-            return;
-        }
-        if (st.hookTicks > 600) {
-            say("loader hook: BaseLoaderII never appeared");
-            return;
-        }
-        later(100, *step);
-    };
-    later(100, *step);
+    if (s.hookStarted) return;
+    s.hookStarted = true;
+    s.hookSince = now();
+    // A loader that is there already gets the hook now; otherwise the shell says when
+    // its module is loaded, and the poll is the fallback.
+    if ((s.hookDone = lookForLoader())) return;
+    later(100, hookTick);
+}
+
+void VuskPack::loaderLoaded() {
+    auto& s = state();
+    if (!s.hookStarted || s.hookDone) return;
+    s.hookDone = lookForLoader();
 }
 
 void VuskPack::erken(const std::string& baseAddress, LogFunction log) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,12 @@ public:
     // The loader's hook: a local "app-storage:/" address for a trusted copy, else the
     // address unchanged.
     static std::string map(std::string_view address);
+    // The loader's own download of an address, kept so that the cache need not fetch it
+    // again: a listed file after the list's test, an MD5-named one after its name test.
+    static void take(std::string_view address, std::span<const std::uint8_t> bytes);
+    // The shell's word that the loader module is loaded: the hook goes in now, before the
+    // loader's first request, instead of at the next poll.
+    static void loaderLoaded();
     // Deletes the persistent copies served in this run and switches the cache off;
     // the summary, or nothing when it did nothing.
     static std::optional<std::string> onar();

@@ -33,21 +33,11 @@ void BaseLoaderII::startLoad(const std::string& address, rt::HttpVariablesPtr va
         currentTryTime_ = 0;
         currentLoadPath_ = address;
     }
-    std::string target = resolve(address);
-    bool mapped = false;
-    if (vuskHook.isFunction()) {
-        try {
-            rt::Value answer = vuskHook.call({rt::Value(target)});
-            // Anything but a non-empty text leaves the resolved address.
-            if (answer.isText() && !answer.text()->empty() && *answer.text() != target) {
-                target = *answer.text();
-                mapped = true;
-            }
-        } catch (...) {
-            // The resolved address is fetched as if there were no hook.
-            rt::traceFailure("device cache hook for " + target);
-        }
-    }
+    const std::string resolved = resolve(address);
+    std::string target = mapThroughHook(resolved);
+    const bool mapped = target != resolved;
+    currentTarget_ = resolved;
+    currentMapped_ = mapped;
     fetcher_->setLimits(limitsFor(mapped));
     // Files of the storage directory take no request variables.
     if (target.starts_with("app-storage:")) variables = nullptr;
@@ -72,6 +62,28 @@ void BaseLoaderII::startLoad(const std::string& address, rt::HttpVariablesPtr va
     };
     h.owner = std::move(at);
     fetcher_->fetch(target, method, std::move(variables), std::move(h));
+}
+
+std::string BaseLoaderII::mapThroughHook(const std::string& address) {
+    if (!vuskHook.isFunction()) return address;
+    try {
+        rt::Value answer = vuskHook.call({rt::Value(address)});
+        // Anything but a non-empty text leaves the address.
+        if (answer.isText() && !answer.text()->empty()) return *answer.text();
+    } catch (...) {
+        // The address is fetched as if there were no hook.
+        rt::traceFailure("device cache hook for " + address);
+    }
+    return address;
+}
+
+void BaseLoaderII::offerToCache(const std::string& address, const rt::BytesPtr& bytes) {
+    if (!vuskTake.isFunction() || !bytes || bytes->length() == 0) return;
+    try {
+        vuskTake.call({rt::Value(address), rt::Value(bytes)});
+    } catch (...) {
+        rt::traceFailure("device cache intake for " + address);
+    }
 }
 
 FetchLimits BaseLoaderII::limitsFor(bool mappedByHook) const {
@@ -110,6 +122,8 @@ void BaseLoaderII::onDataLoadComplete(rt::BytesPtr body) {
         if (vo->md5 == info_->md5 && vo->size != 0 && std::fabs(double(vo->size) - length) >= ERROR_SCOPE)
             return onLoadError();
     }
+    // Before the requester sees them: content loaders may unpack the bytes in place.
+    if (!currentMapped_) offerToCache(currentTarget_, body);
     data->setPosition(0);
     isLoading_ = false;
     ++attempt_;
@@ -170,5 +184,6 @@ VORNA_DEFINE_CLASS(BaseLoaderII, "com.brelwick.loaderii.BaseLoaderII") {
         .method("reset", &BaseLoaderII::reset)
         .methodWithArgs("startLoad", &BaseLoaderII::startLoadByName)
         .staticVariable("ERROR_SCOPE", &BaseLoaderII::ERROR_SCOPE)
-        .staticVariable("vuskHook", &BaseLoaderII::vuskHook);
+        .staticVariable("vuskHook", &BaseLoaderII::vuskHook)
+        .staticVariable("vuskTake", &BaseLoaderII::vuskTake);
 }

@@ -19,6 +19,16 @@ public:
     static inline int ERROR_SCOPE = 3000;
     // The device cache's address mapping: text to text, or none.
     static inline rt::Value vuskHook;
+    // The device cache's intake, or none: takes an address and the bytes that came from
+    // the network for it, so that the cache keeps them instead of fetching them again.
+    static inline rt::Value vuskTake;
+
+    // What the hook answers for an address: the address itself without a hook, when the
+    // hook throws or answers anything but a non-empty text.
+    static std::string mapThroughHook(const std::string& address);
+    // Offers bytes fetched from the network for an address to the cache's intake, which
+    // copies what it keeps before it returns.
+    static void offerToCache(const std::string& address, const rt::BytesPtr& bytes);
 
     BaseLoaderII();
     ~BaseLoaderII() override;
@@ -69,6 +79,8 @@ private:
     loader::LoaderInfoPtr info_;
     bool isLoading_ = false;
     std::string currentLoadPath_;
+    std::string currentTarget_; // the address of the attempt in flight
+    bool currentMapped_ = false;
     int currentTryTime_ = 0;
     uint64_t attempt_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "loading/PictureLoad.h"
 
+#include "loaderii/BaseLoaderII.h"
+
 #include "runtime/core/error.h"
 #include "runtime/display/bitmap.h"
 #include "runtime/events/event.h"
@@ -21,8 +23,10 @@ std::shared_ptr<PictureLoad> PictureLoad::start(const std::string& url, Done don
     });
     load->listeners_ += load->http_->addEventListener(rt::ErrorEvent::IO_ERROR, failed);
     load->listeners_ += load->http_->addEventListener(rt::ErrorEvent::SECURITY_ERROR, failed);
+    const std::string target = loaderii::BaseLoaderII::mapThroughHook(url);
+    if (target == url) load->offerAs_ = url;
     try {
-        load->http_->load(std::make_shared<rt::HttpRequest>(url));
+        load->http_->load(std::make_shared<rt::HttpRequest>(target));
     } catch (const std::exception&) {
         load->close();
         return nullptr;
@@ -46,6 +50,7 @@ void PictureLoad::close() {
 void PictureLoad::fetched() {
     rt::BytesPtr body = http_ ? http_->bodyBytes() : nullptr;
     if (!body || body->size() == 0) return finish(nullptr);
+    if (!offerAs_.empty()) loaderii::BaseLoaderII::offerToCache(offerAs_, body);
     decoder_ = std::make_shared<rt::CodeLoader>("picture");
     std::weak_ptr<PictureLoad> weak = shared_from_this();
     auto info = decoder_->contentLoaderInfo();

@@ -1,7 +1,8 @@
 #pragma once
 // One picture fetched from an address and decoded: the loading screens' art arrives this
 // way. The callback runs once, on the event thread, with the pixels or with null when the
-// address fails or the bytes are no picture; never after close().
+// address fails or the bytes are no picture; never after close(). The address goes
+// through the device cache's hook first, and bytes from the network are offered to it.
 #include "runtime/display/bitmap_data.h"
 #include "runtime/modules/code_loader.h"
 #include "runtime/net/http.h"
@@ -27,6 +28,7 @@ private:
     void finish(rt::BitmapDataPtr pixels);
 
     Done done_;
+    std::string offerAs_; // the address the fetched bytes are offered to the cache as
     rt::HttpLoaderPtr http_;
     rt::CodeLoaderPtr decoder_;
     rt::ListenerGroup listeners_;

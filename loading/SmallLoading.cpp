@@ -1,5 +1,7 @@
 #include "loading/SmallLoading.h"
 
+#include "loaderii/BaseLoaderII.h"
+
 #include "runtime/events/event.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/text/text_field.h"
@@ -198,14 +200,20 @@ void SmallLoading::startIntro() {
     });
 
     _sound = std::make_shared<rt::Sound>();
-    soundListeners_ += _sound->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { _soundReady = true; });
+    const std::string chime = base + "sting.mp3";
+    const std::string chimeTarget = loaderii::BaseLoaderII::mapThroughHook(chime);
+    soundListeners_ += _sound->addEventListener(rt::Event::COMPLETE, [this, chime, chimeTarget](rt::Event&) {
+        _soundReady = true;
+        // From the network: the device cache keeps it for the next start.
+        if (chimeTarget == chime && _sound) loaderii::BaseLoaderII::offerToCache(chime, _sound->bytes());
+    });
     soundListeners_ += _sound->addEventListener(rt::ErrorEvent::IO_ERROR, [this](rt::Event&) {
         soundListeners_.clear();
         if (_sound) _sound->close();
         _sound.reset();
     });
     try {
-        _sound->load(std::make_shared<rt::HttpRequest>(base + "sting.mp3"));
+        _sound->load(std::make_shared<rt::HttpRequest>(chimeTarget));
     } catch (const std::exception&) {
         soundListeners_.clear();
         _sound.reset();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 namespace shell {
 namespace {
@@ -37,7 +38,24 @@ bool readKey(const std::string& word, InputStep& step) {
     return true;
 }
 
+bool readUntil(const std::string& word, InputStep& step) {
+    using Until = InputStep::Until;
+    static constexpr std::pair<std::string_view, Until> kinds[] = {
+        {"name", Until::Name}, {"style", Until::Style}, {"text", Until::Text}, {"log", Until::Log}};
+    for (auto& [w, until] : kinds)
+        if (word == w) {
+            step.until = until;
+            return true;
+        }
+    return false;
+}
+
 } // namespace
+
+std::string describeWait(const InputStep& step) {
+    static constexpr const char* words[] = {"name", "style", "text", "log"};
+    return "line " + std::to_string(step.line) + ": wait " + words[int(step.until)] + " " + step.text;
+}
 
 InputScript readInputScript(std::string_view text) {
     InputScript script;
@@ -50,12 +68,14 @@ InputScript readInputScript(std::string_view text) {
         std::string when, kind;
         if (!(words >> when) || when.starts_with("#")) continue;
         auto fail = [&] { script.errors.push_back("line " + std::to_string(lineNumber) + ": " + line); };
-        auto at = number(when);
+        InputStep step;
+        step.line = lineNumber;
+        step.relative = when.starts_with("+");
+        auto at = number(step.relative ? when.substr(1) : when);
         if (!at || *at < 0 || !(words >> kind)) {
             fail();
             continue;
         }
-        InputStep step;
         step.atMs = *at * 1000;
         std::string a, b;
         if (kind == "click" && (words >> a >> b) && number(a) && number(b)) {
@@ -77,6 +97,20 @@ InputScript readInputScript(std::string_view text) {
         } else if ((kind == "shot" || kind == "tree") && (words >> a) && safeName(a)) {
             step.kind = kind == "shot" ? InputStep::Kind::Shot : InputStep::Kind::Tree;
             step.text = a;
+        } else if (kind == "wait" && (words >> a) && readUntil(a, step)) {
+            std::string rest;
+            std::getline(words, rest);
+            if (rest.starts_with(" ")) rest.erase(0, 1);
+            // A name or style name is one word; a text may hold spaces.
+            bool oneWord = step.until == InputStep::Until::Name || step.until == InputStep::Until::Style;
+            if (rest.empty() || (oneWord && rest.find_first_of(" \t") != std::string::npos)) {
+                fail();
+                continue;
+            }
+            step.kind = InputStep::Kind::Wait;
+            step.text = rest;
+        } else if (kind == "quit" && !(words >> a)) {
+            step.kind = InputStep::Kind::Quit;
         } else {
             fail();
             continue;

@@ -376,8 +376,12 @@ void Main::startGame(const QueryRecord& record) {
         context.parameters.set(k, rt::Value(v));
     // 10. The module host.
     gameLoader_ = std::make_shared<rt::CodeLoader>(contracts::files::LOADER_MODULE);
-    gameLoader_->contentLoaderInfo()->addEventListener(
-        rt::Event::INIT, [this](rt::Event&) { log("Loading" + kModuleExt + " initialised"); });
+    gameLoader_->contentLoaderInfo()->addEventListener(rt::Event::INIT, [this](rt::Event&) {
+        // The byte loader is defined now: the device cache's hook must be in place before
+        // its first request, which a fast link sends well within the cache's poll.
+        devicecache::VuskPack::loaderLoaded();
+        log("Loading" + kModuleExt + " initialised");
+    });
     gameLoader_->contentLoaderInfo()->addEventListener(rt::ErrorEvent::IO_ERROR, [this](rt::Event& e) {
         auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
         std::string text = err ? err->text : std::string();

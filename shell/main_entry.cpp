@@ -1,12 +1,13 @@
 // The vorna executable: reads the program options, sets up the platform, puts the
 // shell's document class on the stage and runs the event loop.
-#include "shell/display_tree.h"
-#include "shell/input_script.h"
+#include "shell/input_player.h"
 #include "shell/main.h"
 #include "shell/version_text.h"
 
 #include "devicecache/verify_cache.h"
 #include "devicecache/vusk_pack.h"
+
+#include "contracts/shell_files.h"
 
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
@@ -26,6 +27,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,35 +58,21 @@ void setUpInstallation(const rt::RuntimeOptions& options) {
         trust.addTrustedKeyFile(key.string());
 }
 
-// Schedules every step of the script on the loop, from the start of the run.
-void playInputScript(const std::filesystem::path& file, rt::HeadlessStage& screen, const std::filesystem::path& shotDir) {
+// Reads the script; null when there is none or it cannot be read.
+std::unique_ptr<shell::InputPlayer> inputPlayer(const std::filesystem::path& file, rt::HeadlessStage& screen,
+                                                const std::filesystem::path& shotDir) {
+    if (file.empty()) return nullptr;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "vorna: --input-script: cannot read %s\n", file.string().c_str());
-        return;
+        return nullptr;
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     shell::InputScript script = shell::readInputScript(text);
     for (const auto& error : script.errors) std::fprintf(stderr, "vorna: --input-script: %s\n", error.c_str());
-    auto& loop = rt::EventLoop::instance();
-    for (const shell::InputStep& step : script.steps) {
-        loop.callLater(step.atMs, [&screen, step, shotDir] {
-            switch (step.kind) {
-            case shell::InputStep::Kind::Click: screen.click(step.x, step.y); break;
-            case shell::InputStep::Kind::Key:
-                screen.key(step.code, step.code < 32 ? step.code : 0, {step.ctrl, step.alt, step.shift});
-                break;
-            case shell::InputStep::Kind::Type: screen.type(step.text); break;
-            case shell::InputStep::Kind::Shot:
-                if (!shotDir.empty()) screen.screenshot((shotDir / (step.text + ".png")).string());
-                break;
-            case shell::InputStep::Kind::Tree:
-                if (!shotDir.empty() && !shell::writeDisplayTree(screen.stage(), shotDir / (step.text + ".json")))
-                    std::fprintf(stderr, "vorna: --input-script: cannot write %s.json\n", step.text.c_str());
-                break;
-            }
-        });
-    }
+    return std::make_unique<shell::InputPlayer>(std::move(script), screen, shotDir,
+                                                rt::AppDirectories::instance().storage() / contracts::files::LOG,
+                                                [] { rt::EventLoop::instance().quit(); });
 }
 
 int run(const rt::RuntimeOptions& options) {
@@ -136,7 +125,8 @@ int run(const rt::RuntimeOptions& options) {
         shots->start();
     }
 
-    if (!options.inputScript.empty()) playInputScript(options.inputScript, screen, shotDir);
+    auto player = inputPlayer(options.inputScript, screen, shotDir);
+    if (player) player->start();
 
     // SIGTERM and SIGINT end the run the way --run-for and a closed window do.
     rt::ExitSignals::install([&loop](int signal) {
@@ -147,6 +137,9 @@ int run(const rt::RuntimeOptions& options) {
     loop.run();
 
     if (shots) shots->stop();
+    if (auto wait = player ? player->openWait() : std::nullopt)
+        std::fprintf(stderr, "vorna: --input-script: still waiting at the end of the run: %s\n",
+                     shell::describeWait(*wait).c_str());
     rt::setRuntimeLog({});
     // The last picture is part of what a run with --screenshot-dir promises.
     const std::string last = (shotDir / "final.png").string();

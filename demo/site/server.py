@@ -66,6 +66,12 @@ DEFAULT_SETTINGS = {
         {"path": "paket/temel.pak", "prefix": "ui/"},
         {"path": "paket/resimler.pak", "prefix": "images/", "group": "ek"},
     ],
+    # Files the client asks for by their plain names (the intro's and the main loading
+    # screen's pictures and chime): the cache list names them so, not by their MD5 names.
+    "plain_listed": [
+        "vusk-intro/2d776cc5d8b1/gate.jpg", "vusk-intro/2d776cc5d8b1/logo.png",
+        "vusk-intro/2d776cc5d8b1/sting.mp3", "loading_bg_hd.jpg", "loading_grifon.png",
+    ],
     # Gzip every answer under /resource/ for clients that accept it.
     "gzip": False,
     # False leaves the settings directly below the root, with no `config` element.
@@ -375,6 +381,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.dispatch()
 
     def dispatch(self):
+        self.received = time.time()
         self.parse()
         self.answer = None
         if self.req_path.startswith("/__admin/"):
@@ -418,7 +425,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         lying = length != len(body)
 
         entry = {
-            "time": time.time(), "method": self.command, "path": self.req_path,
+            "time": time.time(), "received": getattr(self, "received", None),
+            "method": self.command, "path": self.req_path,
             "query": self.req_query, "args": self.query, "form": self.form,
             "headers": dict(self.headers.items()), "status": status,
             "attempt": self.attempt, "fault": self.fault, "bytes": len(body),

@@ -226,8 +226,10 @@ class Tree:
             lines.append("\t".join(fields))
             for e, off in b.members:
                 where[e.path] = (i, off)
+        plain = {p.lower() for p in self.settings.get("plain_listed", [])}
         for e in sorted(snap["entries"].values(), key=lambda e: e.path):
-            fields = [e.published.lower(), str(e.size), e.md5]
+            name = e.path if e.path.lower() in plain else e.published
+            fields = [name.lower(), str(e.size), e.md5]
             if e.path in where:
                 i, off = where[e.path]
                 fields += [str(i), str(off)]

@@ -147,6 +147,7 @@ TEST_F(Mapping, LoaderWithoutTheHookMemberServesNothing) {
     server.route("/client/harita-listesi.txt", {.status = 404});
     start();
     ASSERT_TRUE(waitFor("device cache not used"));
+    ASSERT_TRUE(waitFor("list not available"));
     EXPECT_TRUE(logged("VuskPack: loader has no vuskHook (old Loading-air.vmod): device cache not used"));
     EXPECT_TRUE(logged("VuskPack: list not available: ioError"));
 }

@@ -125,6 +125,7 @@ protected:
         ComponentSetting::LANGUAGE = "tr";
         ComponentSetting::initWorkedResourcePath();
         loaderii::BaseLoaderII::vuskHook = rt::Value();
+        loaderii::BaseLoaderII::vuskTake = rt::Value();
         loaderii::ByteFetcher::setFactory([n = net] { return std::make_unique<Fetcher>(n); });
         loader::KeyValueBackend::setCurrent(backend);
         loader::LoaderSavingManager::resetForTests();
@@ -137,6 +138,7 @@ protected:
         loader::LoaderManagerII::resetForTests();
         loaderii::ByteFetcher::setFactory(nullptr);
         loaderii::BaseLoaderII::vuskHook = rt::Value();
+        loaderii::BaseLoaderII::vuskTake = rt::Value();
         loader::LoaderSavingManager::resetForTests();
         loader::KeyValueBackend::setCurrent(nullptr);
         ui::ComponentSetting::md5Dic.clear();

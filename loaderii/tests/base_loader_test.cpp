@@ -2,6 +2,7 @@
 #include "runtime/core/definition_space.h"
 #include "runtime/io/files.h"
 #include "runtime/tests/support/http_test_server.h"
+#include "runtime/util/zlib.h"
 
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,30 @@ TEST_F(ByteLoader, HookSeesEveryAttemptAndLocalAnswersTakeNoVariables) {
     EXPECT_EQ(thrown->variables, "k=v");
     net->fail(site("throws.png")); // a retry offers the address again
     EXPECT_EQ(offered, (Log{site("local.png"), site("throws.png"), site("throws.png")}));
+}
+
+TEST_F(ByteLoader, NetworkAnswersAreOfferedToTheCacheBeforeTheyAreUnpacked) {
+    BaseLoaderII::vuskHook = rt::Value::function("map", [](rt::Args a) -> rt::Value {
+        std::string s = a[0].toString();
+        return s.ends_with("cached.dat") ? rt::Value("app-storage:/harita/cached.dat") : rt::Value(s);
+    });
+    Log offered;
+    BaseLoaderII::vuskTake = rt::Value::function("take", [&](rt::Args a) -> rt::Value {
+        offered.push_back(a[0].toString() + "=" + a[1].bytes()->toString());
+        return {};
+    });
+    Log log;
+    auto z = rt::zlibCompress(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("hello"), 5));
+    const std::string zipped(z.begin(), z.end());
+    queue().load("t.dat", LoaderInfo::COMPRESS_TEXT_LOADER, 8, recorder(log, "t"));
+    net->fail(site("t.dat")); // a failed attempt offers nothing; its retry does
+    net->complete(site("t.dat"), zipped);
+    EXPECT_EQ(log.back(), "t:hello");
+    queue().load("cached.dat", LoaderInfo::COMPRESS_TEXT_LOADER, 8, recorder(log, "c"));
+    net->complete("app-storage:/harita/cached.dat", zipped);
+    EXPECT_EQ(log.back(), "c:hello");
+    // What the site sent, before the content loader inflated it; the local answer not at all.
+    EXPECT_EQ(offered, (Log{site("t.dat") + "=" + zipped}));
 }
 
 TEST_F(ByteLoader, SizePrefixedBodies) {

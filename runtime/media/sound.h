@@ -49,6 +49,8 @@ public:
     double bytesLoaded() const { return loader_ ? loader_->bytesLoaded : 0; }
     double bytesTotal() const { return loader_ ? loader_->bytesTotal : 0; }
     const std::string& url() const { return data_.url; }
+    // What was loaded; null while nothing is.
+    const BytesPtr& bytes() const { return data_.bytes; }
 
 private:
     HttpLoaderPtr loader_;

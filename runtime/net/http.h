@@ -1,6 +1,7 @@
 #pragma once
 // HTTP requests on the event thread: one loader object per request, with the
-// platform's events.
+// platform's events. The loader is in http_loader.cpp, the curl engine behind it in
+// http_engine.cpp.
 //
 // Events of an HttpLoader, each delivered from the loop (never inside load()):
 //   success:          open, httpResponseStatus, progress (one or more), httpStatus, complete
@@ -18,6 +19,7 @@
 // close() in flight stops the transfer; no event follows.
 #include "runtime/core/class_builder.h"
 #include "runtime/events/event_dispatcher.h"
+#include "runtime/net/http_variables.h"
 #include "runtime/util/byte_array.h"
 
 #include <memory>
@@ -26,21 +28,6 @@
 #include <vector>
 
 namespace rt {
-
-// Form variables, kept as dynamic members so code can write `vars.user = "x"`.
-// An array value encodes as the name repeated once per element.
-class HttpVariables : public Object {
-    VORNA_OBJECT(HttpVariables, Object)
-public:
-    explicit HttpVariables(std::string source = {});
-    // Adds the pairs of "a=1&b=2" (form-decoded); a name seen twice becomes an array.
-    void decode(const std::string& source);
-    // Form-encoded, in the order the names were first set.
-    std::string toString() const;
-    void setVariable(std::string_view name, Value value) { dynamicMembers().set(name, std::move(value)); }
-    Value variable(std::string_view name) const { return dynamicMembers().get(name); }
-};
-using HttpVariablesPtr = std::shared_ptr<HttpVariables>;
 
 class HttpRequest : public Object {
     VORNA_OBJECT(HttpRequest, Object)

@@ -90,7 +90,7 @@ const char* platformCode(PlatformKind p) {
 }
 
 std::string runtimeUsage() {
-    return "usage: vorna --site URL --storage-dir DIR [--install-dir DIR] [--headless]\n"
+    return "usage: vorna [--site URL] [--storage-dir DIR] [--install-dir DIR] [--headless]\n"
            "             [--platform windows|mac|linux|android|ios] [--screen WxH] [--dpi N]\n"
            "             [--language CODE] [--trusted-key FILE] [--run-for SECONDS] [--screenshot-dir DIR]\n"
            "             [--input-script FILE]\n"
@@ -111,7 +111,8 @@ std::string runtimeUsage() {
            "  --trusted-key FILE     also trust modules signed by this Ed25519 public key (PEM); may repeat\n"
            "  --run-for SECONDS      end the run after that many seconds\n"
            "  --screenshot-dir DIR   write the stage as PNG once a second and when the run ends\n"
-           "  --input-script FILE    play timed clicks, keys and typing from FILE (and named PNGs and tree dumps)\n"
+           "  --input-script FILE    play timed clicks, keys and typing from FILE (also named PNGs, tree dumps,\n"
+           "                         waits for what the stage or the log shows, and quit)\n"
            "  --verify-cache         check the device cache's copies, remove or repair what fails, and exit\n"
            "  --version              print the client and runtime versions and the trusted keys\n"
            "  --help, -h             print this help\n";

@@ -53,3 +53,33 @@ TEST(InputScript, KeysWithHeldModifiersAndTreeDumps) {
                                                        "line 6: 6 key ctrl+", "line 7: 7 key 12.5",
                                                        "line 8: 8 tree ../up"}));
 }
+
+TEST(InputScript, WaitsQuitAndTimesAfterAWait) {
+    auto script = shell::readInputScript("0 wait name loginButton\n"
+                                         "+0.5 click 10 20\n"
+                                         "1 wait text Yükleniyor %99\n"
+                                         "2 wait log Loading.vmod initialised\n"
+                                         "3 wait style smallMap.SetBtn\n"
+                                         "4 quit\n"
+                                         "5 wait name two words\n"
+                                         "6 wait colour red\n"
+                                         "7 wait text\n"
+                                         "8 quit now\n"
+                                         "+x quit\n");
+    ASSERT_EQ(script.steps.size(), 6u);
+    EXPECT_EQ(script.steps[0].kind, InputStep::Kind::Wait);
+    EXPECT_EQ(script.steps[0].until, InputStep::Until::Name);
+    EXPECT_EQ(script.steps[0].text, "loginButton");
+    EXPECT_FALSE(script.steps[0].relative);
+    EXPECT_TRUE(script.steps[1].relative);
+    EXPECT_EQ(script.steps[1].atMs, 500);
+    EXPECT_EQ(script.steps[2].until, InputStep::Until::Text);
+    EXPECT_EQ(script.steps[2].text, "Yükleniyor %99");
+    EXPECT_EQ(script.steps[3].until, InputStep::Until::Log);
+    EXPECT_EQ(script.steps[4].until, InputStep::Until::Style);
+    EXPECT_EQ(script.steps[5].kind, InputStep::Kind::Quit);
+    EXPECT_EQ(shell::describeWait(script.steps[3]), "line 4: wait log Loading.vmod initialised");
+    EXPECT_EQ(script.errors, (std::vector<std::string>{"line 7: 5 wait name two words", "line 8: 6 wait colour red",
+                                                       "line 9: 7 wait text", "line 10: 8 quit now",
+                                                       "line 11: +x quit"}));
+}

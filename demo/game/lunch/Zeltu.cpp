@@ -9,6 +9,7 @@
 #include "runtime/platform/runtime_facts.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace zeltu {
 namespace {
@@ -30,10 +31,20 @@ void Zeltu::lunch(rt::XmlPtr config, rt::MapPtr account) {
     const double startedAt = rt::EventLoop::instance().now();
     setUp_.remove();
     setUp_ = startup->addEventListener(StartupResourcesLoader::CORE_SETUP_LOAD_COMPLETE, [startedAt](rt::Event&) {
-        if (rt::RuntimeFacts::instance().isDebugger())
+        const bool debugger = rt::RuntimeFacts::instance().isDebugger();
+        if (debugger)
             std::fprintf(stderr, "zeltu: coreSetupLoadComplete after %.0f ms\n",
                          rt::EventLoop::instance().now() - startedAt);
         hud::build();
+        // The start-up benchmark ends at the frame that first shows the city.
+        if (debugger) {
+            auto& loop = rt::EventLoop::instance();
+            auto id = std::make_shared<uint64_t>(0);
+            *id = loop.addFrameCallback([id] {
+                std::fprintf(stderr, "zeltu: first city frame\n");
+                rt::EventLoop::instance().removeFrameCallback(*id);
+            });
+        }
     });
     SocketManager::instance()->connectTo(ConfigParaser::serverAddress, ConfigParaser::serverPort,
                                          text(account, "userId"), text(account, "key"));

@@ -14,6 +14,7 @@ from sitetest import RunningSite
 # the documented way for later work to add files.
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import content  # noqa: E402
+import server  # noqa: E402
 
 MODULE = b"CWS\x0a" + struct.pack("<I", 9) + zlib.compress(b"demo code")
 
@@ -115,10 +116,14 @@ class PublishedTreeTest(unittest.TestCase):
             self.assertEqual(hashlib.md5(data).hexdigest(), hashlib.md5(served[number]).hexdigest())
         self.assertGreater(len(files), 3000)
         in_bundles = 0
+        plain = set(server.DEFAULT_SETTINGS["plain_listed"])
+        # The ones the client asks for by plain name are listed so.
+        self.assertLessEqual({"loading_bg_hd.jpg", "vusk-intro/2d776cc5d8b1/gate.jpg"}, set(files))
         for path, (size, digest, where) in files.items():
             with self.subTest(path=path):
                 stem = path.rsplit(".", 1)[0]
-                self.assertEqual(stem[-8:], digest[8:16], "listed under its MD5 name")
+                if path not in plain:
+                    self.assertEqual(stem[-8:], digest[8:16], "listed under its MD5 name")
                 status, _, data = self.site.get("/resource/" + path)
                 self.assertEqual(hashlib.md5(data).hexdigest(), digest)
                 self.assertEqual(len(data), size)
