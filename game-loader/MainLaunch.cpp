@@ -60,11 +60,16 @@ void Loading::checkLunch() {
         startNewPlayerPath();
         return;
     }
+    readNoviceProcess();
+}
+
+void Loading::readNoviceProcess() {
     noviceLoader_ = std::make_shared<rt::HttpLoader>();
-    // Only completion is heard: a failed read reaches the uncaught-error path and the
-    // launch stops there.
-    listeners_ += noviceLoader_->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { onNoviceProcess(); });
-    noviceLoader_->load(noviceRequest(_requestPath, *account_, 0, 0));
+    noviceRead_ = SiteRead::start(
+        noviceLoader_, [this] { return noviceRequest(_requestPath, *account_, 0, 0); }, [this] { onNoviceProcess(); },
+        [this](const SiteRead::Failure& f) {
+            showDeadEnd(NOVICE_DEAD_END, f.status, f.detail, [this] { readNoviceProcess(); });
+        });
 }
 
 void Loading::onNoviceProcess() {

@@ -23,6 +23,7 @@ class WebView;
 class CodeLoader;
 class UncaughtErrorEvent;
 class LocationChangeEvent;
+class StageNotice;
 } // namespace rt
 
 namespace shell {
@@ -72,6 +73,8 @@ public:
     std::shared_ptr<rt::WebView> web() const { return web_; }
     std::shared_ptr<rt::CodeLoader> gameLoader() const { return gameLoader_; }
     std::shared_ptr<UpdatePrompt> prompt() const { return prompt_.lock(); }
+    // The login page's dead end on the stage, while it is shown.
+    std::shared_ptr<rt::StageNotice> notice() const { return notice_; }
     // "/test" when the test channel is on.
     std::string chan() const { return channel(testKanal); }
 
@@ -84,6 +87,11 @@ private:
     void showTamperMessage(const std::string& text);
     void loadPerformanceModule();
     void stopLoginWatch();
+    void watchLoginPage();
+    // The login page did not come: the web view steps aside for the notice, whose button
+    // asks for the page again.
+    void showLoginDeadEnd(const std::string& text);
+    void retryLogin();
 
     bool initDone_ = false;
     bool started_ = false;
@@ -100,6 +108,7 @@ private:
     std::shared_ptr<rt::CodeLoader> gameLoader_;
     std::shared_ptr<rt::CodeLoader> performanceLoader_;
     std::weak_ptr<UpdatePrompt> prompt_;
+    std::shared_ptr<rt::StageNotice> notice_;
     rt::ListenerGroup stageListeners_;
     uint64_t loginWatch_ = 0;
     uint64_t rootUncaught_ = 0;
