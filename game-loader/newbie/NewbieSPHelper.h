@@ -4,6 +4,7 @@
 #include "runtime/net/http.h"
 
 #include <functional>
+#include <string_view>
 
 namespace gameloader {
 
@@ -19,6 +20,9 @@ public:
     // Writes the value into the account record and stores it on the site. The callback
     // hears the completion; a failure has no handler and reaches the uncaught-error path.
     static void saveNoviceProcess(const rt::MapPtr& account, int value, std::function<void(rt::Event&)> callback = {});
+    // The site's answer to the progress read: a whole number, surrounding blanks allowed;
+    // anything else is 0 and numbers past an int's range take the nearest bound.
+    static int readNoviceProcess(std::string_view answer);
 };
 
 } // namespace gameloader
