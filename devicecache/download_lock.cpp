@@ -96,8 +96,9 @@ bool takeDownloadLock() {
         // A live owner that has not refreshed for LOCK_STALE_MS is taken over.
         ownedWithoutFlock = true;
         writeNow(file);
-    } catch (const std::exception& e) {
-        say("download lock: " + errorMessage(e));
+    } catch (...) {
+        // Fails open (a cache that cannot lock still fills), but never silently.
+        say("download lock not taken, going on without it: " + errorMessage(std::current_exception()));
     }
     return true;
 }
@@ -106,8 +107,8 @@ void refreshDownloadLock() {
     try {
         DirectoryGuard guard;
         writeNow(lockFile());
-    } catch (const std::exception& e) {
-        say("download lock refresh failed: " + errorMessage(e));
+    } catch (...) {
+        say("download lock not refreshed: " + errorMessage(std::current_exception()));
     }
 }
 
@@ -116,8 +117,8 @@ void releaseDownloadLock() {
     try {
         DirectoryGuard guard;
         lockFile().deleteFile();
-    } catch (const std::exception& e) {
-        say("download lock release failed: " + errorMessage(e));
+    } catch (...) {
+        say("download lock not released: " + errorMessage(std::current_exception()));
     }
     closeOwned();
 }

@@ -454,7 +454,10 @@ bool VuskPack::startedEarly() {
 }
 
 void VuskPack::bitir() {
-    state().lockHeld = false;
+    auto& s = state();
+    s.lockHeld = false;
+    // The shell's log may be gone by the time the process ends.
+    s.log = [](const std::string& line) { std::fprintf(stderr, "vorna: %s\n", line.c_str()); };
     releaseDownloadLock();
 }
 
