@@ -31,6 +31,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -162,6 +163,9 @@ int run(const rt::RuntimeOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The storage directory holds the player's account name, sign-in traces and the
+    // game's files: what this process creates is for its user only (folders 0700, files 0600).
+    ::umask(077);
     // First, so that it goes last: everything the run sets up stands on it.
     rt::Runtime runtime;
     rt::RuntimeOptions options;
