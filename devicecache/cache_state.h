@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -135,6 +136,8 @@ struct FetchResult {
     rt::BytesPtr body;
     std::string message;
     std::string kindName() const;
+    // For a log line: "HTTP 404", "an empty body" or the failure's kind and message.
+    std::string why() const;
     std::string header(std::string_view name) const;
 };
 void fetch(const std::string& url, bool bypassCache, std::vector<rt::HttpHeader> requestHeaders,
@@ -150,6 +153,8 @@ void installLoaderHook();     // kancaKur
 void installRepairHook();     // hataKancasi
 void openPersistentStore();   // initKalici
 void checkTemplate();         // checkTempinfos
+// Why a template body is not fit to keep (its length prefix, its XML), or "".
+std::string templateFault(std::span<const std::uint8_t> body);
 void queuePersistent(const std::string& remainder);
 void startPump();             // kalStart
 // Stores a persistent copy whose content passed its tests, with its index lines.

@@ -52,7 +52,7 @@ void storePersistent(const std::string& r, std::span<const std::uint8_t> body) {
     auto& s = state();
     try {
         std::int64_t length = std::int64_t(body.size());
-        writeThroughTemp(rt::FileRef::storage(kpath(r)), body, 1000000);
+        writeThroughTemp(rt::FileRef::storage(kpath(r)), body);
         std::string line = r + "\t" + std::to_string(length) + "\n";
         appendIndexLines(rt::FileRef::storage(kpath(INDEX)), line);
         if (s.kHave.count(r)) s.kBytes -= s.kSize[r];
@@ -107,8 +107,9 @@ void kalNext() {
             } else {
                 storePersistent(r, res.body->bytes());
             }
-        } else if (res.kind == FetchResult::IoError && (res.status == 404 || res.status == 410)) {
-            st.yok.insert(r);
+        } else {
+            say("persistent download failed: " + r + " (" + res.why() + ")");
+            if (res.kind == FetchResult::IoError && (res.status == 404 || res.status == 410)) st.yok.insert(r);
         }
         --st.kRunning;
         if (!st.kQueue.empty()) startPump();

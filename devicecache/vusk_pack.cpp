@@ -4,6 +4,7 @@
 #include "devicecache/download_lock.h"
 #include "devicecache/index_file.h"
 #include "devicecache/md5_name.h"
+#include "devicecache/safe_write.h"
 #include "devicecache/scheduling.h"
 
 #include "contracts/game_site.h"
@@ -18,6 +19,7 @@
 #include "runtime/util/random.h"
 
 #include <cmath>
+#include <chrono>
 #include <cstdio>
 
 namespace devicecache {
@@ -146,6 +148,28 @@ void readPreDownloadIndex() {
     }
 }
 
+namespace {
+// What hashing copies on their first read costs this process (shown to a debugging runtime).
+struct FirstReadCost {
+    int copies = 0;
+    std::int64_t bytes = 0;
+    double ms = 0;
+};
+FirstReadCost firstReads;
+
+std::string hashedHex(const rt::ByteArray& bytes) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::string hex = rt::md5Hex(bytes.bytes());
+    firstReads.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ++firstReads.copies;
+    firstReads.bytes += std::int64_t(bytes.length());
+    if (rt::RuntimeFacts::instance().isDebugger())
+        std::fprintf(stderr, "[VuskPack] first reads hashed: %d copies, %lld KB, %.2f ms\n", firstReads.copies,
+                     static_cast<long long>(firstReads.bytes / 1024), firstReads.ms);
+    return hex;
+}
+} // namespace
+
 bool trustPreDownloaded(const std::string& r, WantEntry& entry) {
     auto& s = state();
     const std::string& d = entry.md5;
@@ -159,15 +183,13 @@ bool trustPreDownloaded(const std::string& r, WantEntry& entry) {
     try {
         rt::FileRef file = preFile(r);
         exists = file.exists();
-        if (ok != s.bOk.end() && ok->second == d && exists && !retry) {
-            entry.trusted = true;
-            return true;
-        }
+        // Hashed on its first read in every process: a byte changed since it was verified
+        // is not served.
         if (!exists) {
             reason = "missing";
         } else {
             rt::ByteArray bytes = file.readAll();
-            if (rt::md5Hex(bytes.bytes()) == d) {
+            if (hashedHex(bytes) == d) {
                 if (ok == s.bOk.end() || ok->second != d) {
                     s.bOk[r] = d;
                     recordVerified(DIR, r, d);
@@ -202,15 +224,14 @@ bool trustPersistent(const std::string& r) {
         auto recorded = s.kSize.find(r);
         std::int64_t want = recorded == s.kSize.end() ? -1 : recorded->second;
         if (size > 0 && size == want) {
-            auto ok = s.kOk.find(r);
-            if (ok != s.kOk.end() && ok->second == size) {
-                s.kTrustedNow.emplace(r, false);
-                return true;
-            }
+            // Hashed on its first read in every process, verified list or not.
             rt::ByteArray bytes = file.readAll();
-            if (std::int64_t(bytes.length()) == size && nameMatches(r, bytes.bytes())) {
-                s.kOk[r] = size;
-                recordVerified(KDIR, r, std::to_string(size));
+            if (std::int64_t(bytes.length()) == size && nameMatchesDigest(r, hashedHex(bytes))) {
+                auto ok = s.kOk.find(r);
+                if (ok == s.kOk.end() || ok->second != size) {
+                    s.kOk[r] = size;
+                    recordVerified(KDIR, r, std::to_string(size));
+                }
                 s.kTrustedNow.emplace(r, false);
                 return true;
             }
@@ -344,6 +365,8 @@ void requestList() {
         }
         std::string text = res.body ? res.body->toString() : std::string();
         CacheList list = parseCacheList(text);
+        for (const auto& own : list.reserved)
+            sorun("list line names the cache's own file, skipped: " + own);
         auto& st = state();
         st.want.clear();
         for (const auto& f : list.files)
@@ -424,10 +447,22 @@ void VuskPack::loaderLoaded() {
     s.hookDone = lookForLoader();
 }
 
+namespace {
+// Writes torn by a kill leave their temporary files; their writers are gone.
+void sweepTornWrites() {
+    try {
+        if (int n = removeTornWrites()) say("torn writes removed: " + std::to_string(n));
+    } catch (const std::exception& e) {
+        say("torn writes not removed: " + errorMessage(e));
+    }
+}
+} // namespace
+
 void VuskPack::erken(const std::string& baseAddress, LogFunction log) {
     auto& s = state();
     s.base = baseAddress;
     s.log = std::move(log);
+    sweepTornWrites();
     readPreDownloadIndex();
     s.erken = true;
     requestList();
@@ -438,7 +473,10 @@ void VuskPack::init(const std::string& baseAddress, LogFunction log) {
     s.base = baseAddress;
     s.log = std::move(log);
     s.started = true;
-    if (!s.erken) readPreDownloadIndex();
+    if (!s.erken) {
+        sweepTornWrites();
+        readPreDownloadIndex();
+    }
     openPersistentStore();
     checkTemplate();
     installLoaderHook();

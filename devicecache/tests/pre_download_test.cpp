@@ -314,3 +314,18 @@ TEST_F(PreDownload, FailedWriteLeavesNoCopyAndNoIndexLine) {
     for (const auto& e : fs::recursive_directory_iterator(storage("harita")))
         EXPECT_EQ(e.path().string().find(".yaz"), std::string::npos) << e.path();
 }
+
+TEST_F(PreDownload, WritesTornByAKillAreRemovedAtStartAndLiveOnesKept) {
+    site.file("s/one.txt", "one");
+    site.serve(server);
+    // No process has this id (above any pid_max); ours is running.
+    writeFile(storage("harita/ui/a.png.yaz999999999"), "torn");
+    writeFile(storage("harita/kalici/ui/b_12345678.png.yaz999999999"), "torn");
+    const std::string own = "harita/ui/c.png.yaz" + std::to_string(::getpid());
+    writeFile(storage(own), "being written");
+    start();
+    EXPECT_TRUE(logged("VuskPack: torn writes removed: 2")) << logText();
+    EXPECT_FALSE(fs::exists(storage("harita/ui/a.png.yaz999999999")));
+    EXPECT_FALSE(fs::exists(storage("harita/kalici/ui/b_12345678.png.yaz999999999")));
+    EXPECT_TRUE(fs::exists(storage(own)));
+}

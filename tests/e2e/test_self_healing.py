@@ -94,6 +94,16 @@ class SelfHealingRoad(unittest.TestCase, test_game.CityChecks):
         self.assertNotIn("Oyun yüklenemedi", "\n".join(log))
         self.assertCity(final)
 
+    def test_the_storage_directory_is_private(self):
+        site = self.site()
+        storage = os.path.join(self.storage, "new", "store")
+        done, log, final = test_game.run_client(site, storage, seconds=3)
+        self.assertEqual(done.returncode, 0, done.stderr[-2000:])
+        for folder in (storage, os.path.join(storage, "harita")):
+            self.assertEqual(os.stat(folder).st_mode & 0o777, 0o700, folder)
+        for name in ("vorna-shell.log", "harita/index.txt"):
+            self.assertEqual(os.stat(os.path.join(storage, name)).st_mode & 0o777, 0o600, name)
+
 
 if __name__ == "__main__":
     unittest.main()
