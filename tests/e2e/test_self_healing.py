@@ -78,7 +78,11 @@ class SelfHealingRoad(unittest.TestCase, test_game.CityChecks):
         done, log, final = test_game.run_client(site, self.storage, seconds=14)
         self.assertEqual(done.returncode, 0, done.stderr[-2000:])
         joined = "\n".join(log)
-        self.assertIn("VuskPack: refused code module dropped from the device: 2_", joined, done.stderr[-3000:])
+        # Caught by its first-read hash, or, where the hash holds, by the module's signature.
+        dropped = [l for l in log if l.startswith(("VuskPack: bad bundle copy dropped: 2_",
+                                                   "VuskPack: bad device copy dropped: 2_",
+                                                   "VuskPack: refused code module dropped from the device: 2_"))]
+        self.assertTrue(dropped, joined)
         self.assertNotIn("Oyun yüklenemedi", joined)
         # Fetched again from the site in the same run, and stored only when it is sound.
         self.assertGreater(len(self.core_requests(site)), before)
