@@ -448,13 +448,18 @@ void VuskPack::loaderLoaded() {
 }
 
 namespace {
-// Writes torn by a kill leave their temporary files; their writers are gone.
+// Writes torn by a kill leave their temporary files; their writers are gone. Looked for
+// once the start's own requests are out: walking thousands of copies takes a while.
+constexpr double TORN_SWEEP_DELAY_MS = 10000;
+
 void sweepTornWrites() {
-    try {
-        if (int n = removeTornWrites()) say("torn writes removed: " + std::to_string(n));
-    } catch (const std::exception& e) {
-        say("torn writes not removed: " + errorMessage(e));
-    }
+    later(TORN_SWEEP_DELAY_MS, [] {
+        try {
+            if (int n = removeTornWrites()) say("torn writes removed: " + std::to_string(n));
+        } catch (const std::exception& e) {
+            say("torn writes not removed: " + errorMessage(e));
+        }
+    });
 }
 } // namespace
 

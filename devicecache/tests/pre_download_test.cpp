@@ -324,7 +324,7 @@ TEST_F(PreDownload, WritesTornByAKillAreRemovedAtStartAndLiveOnesKept) {
     const std::string own = "harita/ui/c.png.yaz" + std::to_string(::getpid());
     writeFile(storage(own), "being written");
     start();
-    EXPECT_TRUE(logged("VuskPack: torn writes removed: 2")) << logText();
+    ASSERT_TRUE(waitFor("VuskPack: torn writes removed: 2")) << logText();
     EXPECT_FALSE(fs::exists(storage("harita/ui/a.png.yaz999999999")));
     EXPECT_FALSE(fs::exists(storage("harita/kalici/ui/b_12345678.png.yaz999999999")));
     EXPECT_TRUE(fs::exists(storage(own)));
