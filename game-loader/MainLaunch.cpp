@@ -61,15 +61,25 @@ void Loading::checkLunch() {
         startNewPlayerPath();
         return;
     }
-    readNoviceProcess();
+    tablesDone_ = true;
+    if (noviceArrived_) return onNoviceProcess();
+    if (!noviceLoader_) readNoviceProcess();
 }
 
 void Loading::readNoviceProcess() {
+    if (noviceLoader_ || noviceArrived_) return;
     noviceLoader_ = std::make_shared<rt::HttpLoader>();
     noviceRead_ = SiteRead::start(
-        noviceLoader_, [this] { return noviceRequest(_requestPath, *account_, 0, 0); }, [this] { onNoviceProcess(); },
+        noviceLoader_, [this] { return noviceRequest(_requestPath, *account_, 0, 0); },
+        [this] {
+            noviceArrived_ = true;
+            if (tablesDone_) onNoviceProcess();
+        },
         [this](const SiteRead::Failure& f) {
-            showDeadEnd(NOVICE_DEAD_END, f.status, f.detail, [this] { readNoviceProcess(); });
+            showDeadEnd(NOVICE_DEAD_END, f.status, f.detail, [this] {
+                noviceLoader_.reset();
+                readNoviceProcess();
+            });
         });
 }
 

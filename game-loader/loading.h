@@ -70,7 +70,6 @@ private:
     void init();
     void loadConfig();
     void requestConfig();
-    void readNoviceProcess();
     // Shows the notice, drawn in the tip's lettering; its button runs `retry`.
     void showDeadEnd(const std::string& what, int status, const std::string& detail, std::function<void()> retry);
     void layoutNotice();
@@ -81,6 +80,9 @@ private:
     void raiseLoadError(const std::string& text);
     void onLoginSuccess(const rt::XmlPtr& answer);
     void scheduleReturnHome();
+    // The tutorial progress read, sent beside the version tables; its answer is used
+    // once they are in.
+    void readNoviceProcess();
     // Main launch, after the tutorial progress is known.
     void onNoviceProcess();
     void loadMainLoadingModule();
@@ -110,6 +112,8 @@ private:
     std::shared_ptr<SiteRead> selectListRead_;
     std::shared_ptr<SiteRead> noviceRead_;
     std::shared_ptr<rt::StageNotice> notice_;
+    bool noviceArrived_ = false;
+    bool tablesDone_ = false;
     std::shared_ptr<RegisterLuncher> registerLuncher_;
     rt::ListenerGroup listeners_;
     rt::ListenerHandle resizeListener_;

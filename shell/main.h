@@ -7,6 +7,7 @@
 #include "shell/handoff.h"
 #include "shell/shell_log.h"
 #include "shell/status_text.h"
+#include "shell/storage_notice.h"
 #include "shell/title_diag.h"
 #include "shell/update_check.h"
 #include "shell/wide_diag.h"
@@ -14,8 +15,11 @@
 
 #include "runtime/display/sprite.h"
 #include "runtime/events/error_scope.h"
+#include "runtime/modules/container.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace rt {
@@ -93,6 +97,8 @@ private:
     // asks for the page again.
     void showLoginDeadEnd(const std::string& text);
     void retryLogin();
+    // The container the installed-file check verified for a file, handed out once.
+    std::optional<rt::VerifiedContainer> takeVerified(const std::string& file);
 
     bool initDone_ = false;
     bool started_ = false;
@@ -104,10 +110,13 @@ private:
     std::unique_ptr<TitleDiag> titleDiag_;
     std::shared_ptr<rt::TextField> status_;
     std::unique_ptr<StatusText> statusText_;
+    std::unique_ptr<StorageNotice> storageNotice_;
     std::shared_ptr<rt::WebView> web_;
     rt::ListenerGroup webListeners_;
     std::shared_ptr<rt::CodeLoader> gameLoader_;
     std::shared_ptr<rt::CodeLoader> performanceLoader_;
+    // What the installed-file check verified, until the hand-off loads it.
+    std::map<std::string, rt::VerifiedContainer> verifiedModules_;
     std::weak_ptr<UpdatePrompt> prompt_;
     std::shared_ptr<rt::StageNotice> notice_;
     rt::ListenerGroup stageListeners_;
