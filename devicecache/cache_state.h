@@ -9,7 +9,9 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -35,6 +37,8 @@ inline constexpr const char* SHIPPED_DIR = "onbellek/";
 inline constexpr const char* LOADER_CLASS = "com.brelwick.loaderii.BaseLoaderII";
 inline constexpr const char* STAGE_CLASS = "com.brelwick.toplevel.StageReferance";
 inline constexpr size_t KALICI_QUEUE_MAX = 5000;
+// What the loader's downloads may hold in memory while they wait for the cache list.
+inline constexpr size_t TAKEN_BEFORE_LIST_MAX = size_t(32) << 20;
 
 struct WantEntry {
     std::int64_t size = 0;
@@ -60,6 +64,10 @@ struct CacheState {
     std::unordered_map<std::string, std::string> have;
     std::unordered_map<std::string, std::string> bOk;
     bool wantArrived = false;
+    bool listPending = false; // the cache list is asked for and has not answered yet
+    // The loader's downloads taken while the list was pending, kept when it comes.
+    std::vector<std::pair<std::string, std::shared_ptr<std::vector<std::uint8_t>>>> takenBeforeList;
+    std::size_t takenBeforeListBytes = 0;
     std::unordered_map<std::string, WantEntry> want;
 
     // Persistent copies.
@@ -72,6 +80,9 @@ struct CacheState {
     std::deque<std::string> kQueue;
     std::unordered_set<std::string> kServed;
     std::unordered_set<std::string> yok;
+    // Copies the loader refused in this run (a module that failed its signature or its
+    // name): never served or stored again until the run ends.
+    std::unordered_set<std::string> refused;
     int kRunning = 0;
     bool kPumpRunning = false;
 
@@ -131,6 +142,8 @@ struct FetchResult {
     rt::BytesPtr body;
     std::string message;
     std::string kindName() const;
+    // For a log line: "HTTP 404", "an empty body" or the failure's kind and message.
+    std::string why() const;
     std::string header(std::string_view name) const;
 };
 void fetch(const std::string& url, bool bypassCache, std::vector<rt::HttpHeader> requestHeaders,
@@ -146,7 +159,11 @@ void installLoaderHook();     // kancaKur
 void installRepairHook();     // hataKancasi
 void openPersistentStore();   // initKalici
 void checkTemplate();         // checkTempinfos
+// Why a template body is not fit to keep (its length prefix, its XML), or "".
+std::string templateFault(std::span<const std::uint8_t> body);
 void queuePersistent(const std::string& remainder);
+// The loader's downloads that waited for the cache list, now that it has answered.
+void keepTakenAfterTheList();
 void startPump();             // kalStart
 // Stores a persistent copy whose content passed its tests, with its index lines.
 void storePersistent(const std::string& r, std::span<const std::uint8_t> body);
@@ -156,5 +173,7 @@ void ownReport(const std::string& text);                                // kendi
 void showRepairNotice();                                                // onarimGoster
 void forgetRepairHook();
 void uncaughtError(rt::UncaughtErrorEvent& e); // hataGeldi
+// The cache's key of a loader address: the lowercased path after "/resource/", or none.
+std::optional<std::string> resourceKey(std::string_view address);
 
 } // namespace devicecache
