@@ -162,8 +162,12 @@ public:
         out_.text += '\r';
         push(1, f);
     }
-    // A paragraph or list item ends: its separator goes out before any further text.
-    void breakBeforeNextText() { pendingBreak_ = true; }
+    // A paragraph or list item ends: its separator goes out before any further text. One
+    // that held no text still was a line: the break pending before it goes out now.
+    void endParagraph(const CharFormat& f) {
+        flushBreak(f);
+        pendingBreak_ = true;
+    }
     // A new paragraph starts on a line of its own.
     void startParagraph() {
         if (!out_.text.empty() && out_.text.back() != '\r') pendingBreak_ = true;
@@ -288,7 +292,7 @@ StyledText parseHtml(std::string_view html, const CharFormat& base) {
         if (tag.name.empty()) continue;
 
         if (tag.closing) {
-            if (tag.name == "p" || tag.name == "li") runs.breakBeforeNextText();
+            if (tag.name == "p" || tag.name == "li") runs.endParagraph(current);
             for (size_t k = stack.size(); k-- > 0;) {
                 if (stack[k].name == tag.name) {
                     current = std::move(stack[k].outside);
