@@ -1,7 +1,7 @@
 #include "game-loader/NormalLuncher.h"
 
 #include "game-loader/launch/UiPackage.h"
-#include "game-loader/manager/ExternalInterfaceManager.h"
+#include "manager/ExternalInterfaceManager.h"
 #include "game-loader/utils/ErrorLog.h"
 #include "instance/ComponentFactory.h"
 #include "loader/DisplayLoader.h"
@@ -56,7 +56,7 @@ NormalLuncher::Services NormalLuncher::defaultServices() {
     s.sendLog = [](const rt::Value& userId, const std::string& message, const rt::XmlPtr& config) {
         ErrorLog::sendLog(userId, message, config);
     };
-    s.refreshWebSite = [] { ExternalInterfaceManager::instance().refreshWebSite(); };
+    s.refreshWebSite = [] { manager::ExternalInterfaceManager::instance().refreshWebSite(); };
     s.debugTrace = [](const std::string& line) {
         if (rt::RuntimeFacts::instance().isDebugger()) std::fprintf(stderr, "%s\n", line.c_str());
     };
