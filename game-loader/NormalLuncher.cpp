@@ -1,18 +1,18 @@
 #include "game-loader/NormalLuncher.h"
 
 #include "game-loader/launch/UiPackage.h"
-#include "manager/ExternalInterfaceManager.h"
 #include "game-loader/utils/ErrorLog.h"
-#include "instance/ComponentFactory.h"
 #include "loader/DisplayLoader.h"
 #include "loader/LoaderManagerII.h"
 #include "loader/LoaderSavingManager.h"
+#include "manager/ExternalInterfaceManager.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/core/error.h"
 #include "runtime/platform/runtime_facts.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/text.h"
 #include "runtime/util/trace.h"
+#include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
 
 #include <cstdio>

@@ -3,7 +3,6 @@
 #include "game-loader/LoginPreload.h"
 #include "game-loader/NormalLuncher.h"
 #include "game-loader/newbie/NewbieSPHelper.h"
-#include "instance/ComponentFactory.h"
 #include "instance/LayerManager.h"
 #include "loader/DisplayLoader.h"
 #include "loader/FilterWordAnalyzer.h"
@@ -21,6 +20,7 @@
 #include "register/MainFigureView.h"
 #include "register/RegisterUIConfig.h"
 #include "runtime/util/text.h"
+#include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
 
 #include <cmath>

@@ -12,7 +12,9 @@
 #include "loading/SmallLoading.h"
 #include "instance/LayerManager.h"
 #include "loader/DisplayLoader.h"
+#include "loader/LoaderManagerII.h"
 #include "loader/LoaderSavingManager.h"
+#include "loader/data/LoaderPriority.h"
 #include "loading/MaxLoading.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/display/stage.h"
@@ -23,6 +25,7 @@
 #include "runtime/util/trace.h"
 #include "toplevel/StageReferance.h"
 #include "ui/ComponentSetting.h"
+#include "ui/tip/ShowTipManager.h"
 #include "utils/ClassUtils.h"
 
 #include <algorithm>
@@ -57,6 +60,15 @@ void Loading::init() {
     }
     toplevel::StageReferance::setup(stagePtr);
     instance::LayerManager::Instance().setup(*stagePtr);
+    // A tip whose class is not loaded yet asks for the tip modules; they come through the queue.
+    ui::ShowTipManager::Instance().setTipModuleLoader([] {
+        auto& queue = loader::LoaderManagerII::instance();
+        auto counted = loader::LoaderManagerII::completeCall([](const loader::LoaderInfoPtr&, const rt::Value&) {});
+        queue.load(ui::ComponentSetting::getProjectSourcePath("16.png"), loader::LoaderInfo::MODULE_LOADER,
+                   loader::LoaderPriority::Priority_8, counted);
+        queue.load(ui::ComponentSetting::getUISourcePath("tips"), loader::LoaderInfo::MODULE_LOADER,
+                   loader::LoaderPriority::Priority_8, counted);
+    });
     resizeListener_ = toplevel::StageReferance::addEventListener(rt::Event::RESIZE, [this](rt::Event&) { centreTip(); });
     bridge.setup();
     bridge.setSelfAdapting();

@@ -4,10 +4,10 @@
 #include "runtime/display/input_events.h"
 #include "runtime/display/tween.h"
 #include "toplevel/StageReferance.h"
-#include "ui/core/Disposeable.h"
-#include "ui/core/IManualSize.h"
 #include "ui/tip/ShowTipManager.h"
 #include "utils/DisplayUtils.h"
+#include "utils/Disposeable.h"
+#include "utils/IManualSize.h"
 #include "utils/ObjectUtils.h"
 
 #include <cmath>

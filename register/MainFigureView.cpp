@@ -1,12 +1,11 @@
 #include "register/MainFigureView.h"
 
-#include "manager/DesktopManager.h"
-#include "manager/ExternalInterfaceManager.h"
-#include "instance/ComponentFactory.h"
 #include "loader/LoaderManagerII.h"
 #include "loader/data/LoaderInfo.h"
 #include "loader/data/LoaderPriority.h"
 #include "loading/MaxLoading.h"
+#include "manager/DesktopManager.h"
+#include "manager/ExternalInterfaceManager.h"
 #include "manager/LanguageMgr.h"
 #include "manager/NamesLibManager.h"
 #include "register/HeroTable.h"
@@ -17,6 +16,7 @@
 #include "runtime/display/stage.h"
 #include "runtime/util/text.h"
 #include "runtime/util/trace.h"
+#include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
 #include "utils/ObjectUtils.h"
 

@@ -7,8 +7,8 @@
 #include "runtime/net/http.h"
 #include "runtime/util/random.h"
 #include "ui/controls/BaseButton.h"
-#include "ui/core/IManualSize.h"
 #include "ui/text/FilterFrameText.h"
+#include "utils/IManualSize.h"
 
 #include <array>
 #include <functional>

@@ -4,8 +4,8 @@
 #include "runtime/display/bitmap_data.h"
 #include "runtime/display/sprite.h"
 #include "runtime/util/byte_array.h"
-#include "ui/core/Disposeable.h"
-#include "ui/core/IManualSize.h"
+#include "utils/Disposeable.h"
+#include "utils/IManualSize.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // The names other modules use to reach the framework: each must resolve through the
 // shared definition space, since the host game client links against nothing of ours.
 // Extend the table as subsystems are built.
-#include "instance/ComponentFactory.h"
 #include "instance/LayerManager.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/core/object.h"
+#include "ui/ComponentFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/controls/AbstractTextButton.h"
 
-#include "instance/ComponentFactory.h"
 #include "runtime/display/bitmap.h"
+#include "ui/ComponentFactory.h"
 #include "utils/DisplayUtils.h"
 #include "utils/ObjectUtils.h"
 

@@ -5,7 +5,7 @@
 #include "runtime/display/filters.h"
 #include "runtime/loop/timer.h"
 #include "ui/core/Component.h"
-#include "ui/core/IFramed.h"
+#include "utils/IFramed.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "ui/image/Image.h"
 
 #include "geom/NumberList.h"
-#include "instance/ComponentFactory.h"
 #include "runtime/core/error.h"
+#include "ui/ComponentFactory.h"
 #include "utils/ObjectUtils.h"
 
 namespace ui {

@@ -2,12 +2,12 @@
 
 #include "demo/game/ui/Pieces.h"
 #include "events/FrameEvent.h"
-#include "instance/ComponentFactory.h"
 #include "instance/LayerManager.h"
 #include "loading/assets/ArtKit.h"
 #include "runtime/display/input_events.h"
 #include "runtime/display/shape.h"
 #include "runtime/util/trace.h"
+#include "ui/ComponentFactory.h"
 #include "ui/controls/Frame.h"
 
 #include <algorithm>
