@@ -371,19 +371,21 @@ void VuskPack::loaderLoaded() {
     s.hookDone = lookForLoader();
 }
 
-void VuskPack::erken(const std::string& baseAddress, LogFunction log) {
+void VuskPack::erken(const std::string& baseAddress, LogFunction log, ReportBody reportBody) {
     auto& s = state();
     s.base = baseAddress;
     s.log = std::move(log);
+    s.reportBody = std::move(reportBody);
     readPreDownloadIndex();
     s.erken = true;
     requestList();
 }
 
-void VuskPack::init(const std::string& baseAddress, LogFunction log) {
+void VuskPack::init(const std::string& baseAddress, LogFunction log, ReportBody reportBody) {
     auto& s = state();
     s.base = baseAddress;
     s.log = std::move(log);
+    s.reportBody = std::move(reportBody);
     s.started = true;
     if (!s.erken) readPreDownloadIndex();
     openPersistentStore();
