@@ -4,6 +4,7 @@
 #include "game-loader/loading.h"
 
 #include "game-loader/launch/LaunchProgress.h"
+#include "game-loader/newbie/NewbieSPHelper.h"
 #include "loader/LoaderManagerII.h"
 #include "loading/MaxLoading.h"
 #include "loading/SmallLoading.h"
@@ -68,8 +69,7 @@ void Loading::checkLunch() {
 }
 
 void Loading::onNoviceProcess() {
-    const double value = rt::textToNumber(rt::trim(noviceLoader_->data.toString()));
-    account_->set("noviceProcess", rt::Value(std::isfinite(value) ? int(std::trunc(value)) : 0));
+    account_->set("noviceProcess", rt::Value(NewbieSPHelper::readNoviceProcess(noviceLoader_->data.toString())));
     noviceLoader_.reset();
     loadMainLoadingModule();
 }

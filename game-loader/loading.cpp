@@ -5,6 +5,7 @@
 #include "manager/ExternalInterfaceManager.h"
 #include "manager/PageBridge.h"
 #include "game-loader/queue/LoginResultValue.h"
+#include "game-loader/queue/QueueTexts.h"
 #include "game-loader/utils/LoginCredentials.h"
 #include "game-loader/utils/SiteConfig.h"
 #include "loader/Md5Versions.h"
@@ -211,7 +212,13 @@ void Loading::showError(std::string text, int kind, double wait, double place, s
         scheduleReturnHome();
         return;
     }
-    if (!queueView_ && stage()) queueView_ = queue::LoginQueueView::create(*stage());
+    if (!queueView_ && stage()) {
+        queueView_ = queue::LoginQueueView::create(*stage());
+        queue::fetchLanguageTable([weak = weak_from_this()] {
+            if (auto self = std::static_pointer_cast<Loading>(weak.lock()); self && self->queueView_)
+                self->queueView_->refreshTexts();
+        });
+    }
     if (queueView_) queueView_->update(wait, place, count);
 }
 

@@ -1,9 +1,11 @@
 #include "loader/LoaderSavingManager.h"
 
+#include "loader/UpdateList.h"
 #include "runtime/core/xml.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/md5.h"
+#include "runtime/util/numbers.h"
 #include "runtime/util/text.h"
 
 #include <algorithm>
@@ -144,7 +146,7 @@ void LoaderSavingManager::loadFilesInLocal(bool open) {
                 if (k == "version" ? v.isNumeric() : isIndexValue(v)) clean->set(k, v);
             rt::Value version = clean->get("version");
             double vn = version.isNumeric() ? version.toNumber() : 0;
-            s.updateVersion = std::isfinite(vn) ? int(vn) : 0;
+            s.updateVersion = rt::clampToInt(vn);
             s.index = clean;
             s.indexStore->setData("data", s.index);
             s.cacheAble = true;
@@ -337,25 +339,7 @@ bool LoaderSavingManager::parseUpdate(const rt::Value& list) {
     try {
         rt::XmlPtr doc = list.xml();
         if (!doc) doc = rt::XmlValue::parse(list.toString());
-        auto readInt = [](const pugi::xml_node& n, const char* name) {
-            double v = rt::parseInt(n.attribute(name).value(), 10);
-            if (!std::isfinite(v)) throw rt::TypeError(std::string("not a number: ") + name);
-            return int(v);
-        };
-        struct Step {
-            int from, to;
-            std::vector<std::string> patterns;
-        };
-        std::vector<Step> steps;
-        for (auto xv : doc->node().select_nodes("descendant-or-self::version")) {
-            pugi::xml_node v = xv.node();
-            Step st{readInt(v, "from"), readInt(v, "to"), {}};
-            for (auto xf : v.select_nodes(".//file"))
-                st.patterns.emplace_back(xf.node().attribute("value").value());
-            steps.push_back(std::move(st));
-        }
-        for (const auto& st : steps)
-            applyUpdate(st.from, st.to, st.patterns);
+        applyUpdateList(readUpdateList(doc->node()));
     } catch (const std::exception&) {
         s.updateVersion = -1;
         if (s.index) attachNewIndex();
@@ -365,41 +349,85 @@ bool LoaderSavingManager::parseUpdate(const rt::Value& list) {
     return s.changed;
 }
 
+void LoaderSavingManager::applyUpdateList(const UpdateList& list) {
+    // The steps in turn, as applyUpdate would take them one by one, but each file's
+    // pattern is matched once: the steps that apply only ever drop keys, unless one
+    // finds the index too old and replaces it, after which nothing is left to drop.
+    auto& s = state();
+    if (!s.index) return;
+    int version = s.updateVersion;
+    bool replace = false, any = false;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    for (const UpdateStep& st : list.steps) {
+        if (st.to <= st.from || version >= st.to) continue;
+        if (version < st.from) {
+            replace = true;
+            ranges.clear();
+        } else if (!replace) {
+            ranges.emplace_back(st.firstFile, st.endFile);
+        }
+        version = st.to;
+        any = true;
+    }
+    if (!any) return;
+    if (replace) {
+        attachNewIndex();
+    } else {
+        std::sort(ranges.begin(), ranges.end());
+        std::vector<std::string_view> patterns;
+        size_t covered = 0; // ranges of nested steps overlap: each file once
+        for (auto [first, end] : ranges) {
+            for (size_t i = std::max(first, covered); i < end; ++i)
+                patterns.push_back(list.files[i]);
+            covered = std::max(covered, end);
+        }
+        dropMatching(patterns);
+    }
+    s.updateVersion = version;
+    s.index->set("version", version);
+    s.changed = true;
+}
+
+void LoaderSavingManager::dropMatching(const std::vector<std::string_view>& patterns) {
+    auto& s = state();
+    struct Compiled {
+        std::string prefix, suffix;
+        bool star;
+    };
+    std::vector<Compiled> compiled;
+    std::unordered_set<std::string> seen;
+    for (auto p : patterns) {
+        std::string key = getPath(p);
+        if (!seen.insert(key).second) continue;
+        auto star = key.find('*');
+        if (star == std::string::npos)
+            compiled.push_back({key, {}, false});
+        else
+            compiled.push_back({key.substr(0, star), key.substr(star + 1), true});
+    }
+    auto kept = std::make_shared<rt::ValueMap>();
+    for (const auto& [k, v] : s.index->entries()) {
+        bool drop = false;
+        if (k != "version") {
+            for (const auto& c : compiled) {
+                drop = c.star ? matchesStarPattern(k, c.prefix, c.suffix) : k.find(c.prefix) != std::string::npos;
+                if (drop) break;
+            }
+        }
+        if (!drop) kept->set(k, v);
+    }
+    s.index = kept;
+    if (s.indexStore) s.indexStore->setData("data", s.index);
+}
+
 void LoaderSavingManager::applyUpdate(int from, int to, const std::vector<std::string>& patterns) {
     auto& s = state();
     if (to <= from || !s.index) return;
     if (s.updateVersion >= to) return;
-    if (s.updateVersion < from) {
+    if (s.updateVersion < from)
         attachNewIndex();
-    } else {
-        struct Compiled {
-            std::string prefix, suffix;
-            bool star;
-        };
-        std::vector<Compiled> compiled;
-        for (const auto& p : patterns) {
-            std::string key = getPath(p);
-            auto star = key.find('*');
-            if (star == std::string::npos)
-                compiled.push_back({key, {}, false});
-            else
-                compiled.push_back({key.substr(0, star), key.substr(star + 1), true});
-        }
-        auto kept = std::make_shared<rt::ValueMap>();
-        for (const auto& [k, v] : s.index->entries()) {
-            bool drop = false;
-            if (k != "version") {
-                for (const auto& c : compiled) {
-                    drop = c.star ? matchesStarPattern(k, c.prefix, c.suffix)
-                                  : k.find(c.prefix) != std::string::npos;
-                    if (drop) break;
-                }
-            }
-            if (!drop) kept->set(k, v);
-        }
-        s.index = kept;
-        if (s.indexStore) s.indexStore->setData("data", s.index);
-    }
+    else
+        dropMatching(std::vector<std::string_view>(patterns.begin(), patterns.end()));
     s.updateVersion = to;
     s.index->set("version", to);
     s.changed = true;

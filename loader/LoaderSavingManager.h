@@ -15,6 +15,8 @@
 
 namespace loader {
 
+struct UpdateList;
+
 class LoaderSavingManager : public rt::Object {
     VORNA_OBJECT(LoaderSavingManager, rt::Object)
 public:
@@ -90,6 +92,9 @@ private:
     static bool openIndexStore();
     static void openSO();
     static void attachNewIndex();
+    static void applyUpdateList(const UpdateList& list);
+    // Rebuilds the index without the keys that match any of the address patterns.
+    static void dropMatching(const std::vector<std::string_view>& patterns);
     static void saveStep();
     static void stopSaving();
     static void onNetStatus(rt::Event& e);

@@ -225,7 +225,9 @@ void MaxLoading::layoutFrame() {
         g.drawRoundRect(4, 4, fillWidth_, 12, 12);
         g.endFill();
     }
-    _vuskText->setText("Yükleniyor   %" + std::to_string(_pro));
+    // The text follows the eased bar, not the total: on a warm start the total races to 99
+    // while the bar has only begun to fill.
+    _vuskText->setText("Yükleniyor   %" + std::to_string(int(std::floor(std::clamp(_vuskShown, 0.0, 100.0)))));
     addChild(_vuskBar);
 
     if (!_grifFrames.empty() && _grifBmp) {

@@ -118,6 +118,13 @@ void MainFigureView::build() {
 
     for (int n = 0; n < 3; ++n)
         if (auto* t = title(n * 2 + 1)) titleY_[size_t(n)] = t->y();
+    // The calling plates choose their calling, keeping the chosen hero's sex.
+    for (int n = 1; n <= 5; n += 2)
+        if (auto* plate = dynamic_cast<rt::Sprite*>(title(n))) {
+            plate->setButtonMode(true);
+            plate->setMouseChildren(false);
+            listeners_ += plate->addEventListener(rt::MouseEvent::CLICK, [this, n](rt::Event&) { chooseCalling(n); });
+        }
 
     skip_ = std::make_shared<SkipControl>();
     placeSkipControl();
@@ -204,6 +211,16 @@ void MainFigureView::clickHead(const std::shared_ptr<HeadComp>& head) {
         if (auto* t = title(hero->title)) t->setY(titleY_[size_t(hero->title / 2)] - TITLE_RISE);
 }
 
+void MainFigureView::chooseCalling(int titleNumber) {
+    if (registered_ || disposed_) return;
+    auto current = selected_ ? HeroTable::byHeadId(selected_->headId()) : std::nullopt;
+    const int sex = current ? current->sex : 1;
+    for (auto& head : heads_) {
+        auto hero = head ? HeroTable::byHeadId(head->headId()) : std::nullopt;
+        if (hero && hero->title == titleNumber && hero->sex == sex) return clickHead(head);
+    }
+}
+
 void MainFigureView::setName(const std::string& name) {
     if (!nameField_) return;
     nameField_->setText(name);
@@ -227,6 +244,8 @@ void MainFigureView::onNameChange() {
     if (bytes > NameRules::MAX_LENGTH && bytes > NameRules::byteLength(textBeforeChange_)) {
         nameField_->setText(textBeforeChange_);
         nameField_->setSelection(int(rt::codePointCount(textBeforeChange_)), int(rt::codePointCount(textBeforeChange_)));
+        // A refused keystroke is said, not swallowed.
+        showMessage(textOf(REFUSED_KEY), 1);
     } else {
         textBeforeChange_ = nameField_->text();
     }

@@ -22,6 +22,8 @@ class MainFigureView : public rt::Sprite, public ui::IManualSize {
 public:
     static constexpr const char* ART = "asset.mainloadingii.register.";
     static constexpr const char* DESCRIBE_KEY = "noviceII.node.AddUserNameFrame.describt01";
+    // Said when a keystroke would take the name past its byte limit.
+    static constexpr const char* REFUSED_KEY = "noviceII.node.AddUserNameFrame.describt04";
     static constexpr const char* REQUEST_ERROR_KEY = "noviceII.view.AddUserNameFrame.checkNickErrorEvent2";
     static constexpr double TITLE_RISE = 40;
     static constexpr double VIEW_WIDTH = 1400, VIEW_HEIGHT = 800;
@@ -45,6 +47,8 @@ public:
     static void setRandomSource(rt::RandomSource* random) { random_ = random; }
 
     void clickHead(const std::shared_ptr<HeadComp>& head);
+    // A calling plate's click: the head of that calling (title 1, 3 or 5) and the same sex.
+    void chooseCalling(int titleNumber);
     void registerName();
 
     const std::array<std::shared_ptr<HeadComp>, 6>& heads() const { return heads_; }

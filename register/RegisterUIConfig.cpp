@@ -16,7 +16,7 @@ constexpr std::string_view SET = R"(<style name="mainloadingii" source="ui/zh_cn
     <set stylename="core.DarkFilter" type="vorna.filters.ColorMatrixFilter" args="0.8,0,0,0,6.1,0,0.8,0,0,6.1,0,0,0.8,0,6.1,0,0,0,1,0"/>
     <set stylename="mainloadingii.register.ReNameTxt_t" type="vorna.text.TextFormat" args="Arial,20,0xFFfA04,,,,,,center"/>
     <set stylename="mainloadingii.register.renameFrameDescribeTxt_t" type="vorna.text.TextFormat" args="Arial,12,0x13b541,,,,,,center"/>
-    <set stylename="mainloadingii.register.renameFrameDescribeErrorTxt_t" type="vorna.text.TextFormat" args="Arial,12,0xFF0000,,,,,,center"/>
+    <set stylename="mainloadingii.register.renameFrameDescribeErrorTxt_t" type="vorna.text.TextFormat" args="Arial,12,0xFF8A78,,,,,,center"/>
     <set stylename="mainloadingii.register.commonTipTF" type="vorna.text.TextFormat" args="Arial,14,0xffffff" letterSpacing="1" leading="3"/>
     <set stylename="mainloadingii.register.GlowFilter" type="vorna.filters.GlowFilter" args="0x00a8ec,1,5,5,5"/>
   </sets>

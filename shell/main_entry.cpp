@@ -172,7 +172,15 @@ int main(int argc, char** argv) {
     }
     // Checks the device cache of the storage directory and exits.
     if (options.verifyCache) {
-        rt::AppDirectories::instance().setStorage(options.storageDir);
+        // A mistyped directory is not an empty cache: checking it must not create it.
+        const std::filesystem::path dir =
+            options.storageDir.empty() ? rt::AppDirectories::defaultStorage() : options.storageDir;
+        std::error_code ec;
+        if (!std::filesystem::is_directory(dir, ec)) {
+            std::cerr << "vorna: no storage directory at " << dir.string() << "\n";
+            return 2;
+        }
+        rt::AppDirectories::instance().setStorage(dir);
         return devicecache::verifyCacheCommand(std::cout);
     }
     if (options.version) {

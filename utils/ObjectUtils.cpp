@@ -4,6 +4,7 @@
 #include "runtime/display/bitmap_data.h"
 #include "runtime/display/sprite.h"
 #include "runtime/util/byte_array.h"
+#include "runtime/util/numbers.h"
 #include "utils/Disposeable.h"
 #include "utils/IManualSize.h"
 
@@ -210,17 +211,9 @@ rt::XmlPtr ObjectUtils::encode(std::string_view elementName, const rt::Value& ob
 rt::Value ObjectUtils::convertText(const rt::TypeName& type, std::string_view text) {
     if (text == "false") return false;
     if (type == "Number") return rt::textToNumber(text);
-    if (type == "int") {
-        double d = rt::textToNumber(text);
-        return std::isfinite(d) ? rt::Value(int(std::trunc(std::fmod(d, 4294967296.0)))) : rt::Value(0);
-    }
-    if (type == "uint") {
-        double d = rt::textToNumber(text);
-        if (!std::isfinite(d)) return rt::Value(0u);
-        double m = std::fmod(std::trunc(d), 4294967296.0);
-        if (m < 0) m += 4294967296.0;
-        return rt::Value(unsigned(m));
-    }
+    // Out of range numbers take the nearest bound rather than wrapping.
+    if (type == "int") return rt::Value(rt::clampToInt(rt::textToNumber(text)));
+    if (type == "uint") return rt::Value(unsigned(rt::clampToInteger<uint32_t>(rt::textToNumber(text))));
     if (type == "Boolean") return !text.empty();
     return std::string(text);
 }

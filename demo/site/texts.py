@@ -10,11 +10,14 @@ shape of a real one.
 # (key, text). Texts may hold numbered placeholders ("{0}"), "\\n" for a line break and a
 # trailing "## comment".
 LANGUAGE_ENTRIES = [
+    # The login queue screen
+    ("queue.LoginQueueView.estimating", "Hesaplanıyor"),
+    ("queue.LoginQueueView.minutes", "  dakika"),
     # Character creation
-    ("noviceII.node.AddUserNameFrame.describt01", "4-12 karakterlik bir ad seçin"),
+    ("noviceII.node.AddUserNameFrame.describt01", "Ad 4-12 bayt; ç ğ ı ö ş ü 2 bayt"),
     ("noviceII.node.AddUserNameFrame.describt02", "Ad boş olamaz"),
     ("noviceII.node.AddUserNameFrame.describt03", "Ad çok kısa"),
-    ("noviceII.node.AddUserNameFrame.describt04", "Ad çok uzun"),
+    ("noviceII.node.AddUserNameFrame.describt04", "Ad en çok 12 bayt olabilir"),
     ("noviceII.node.AddUserNameFrame.describt05", "Bu ad kullanılamaz"),
     ("noviceII.view.AddUserNameFrame.checkNickErrorEvent2", "Bağlantı hatası, tekrar deneyin"),
     ("noviceII.view.AddUserNameFrame.randomName", "Rastgele ad"),

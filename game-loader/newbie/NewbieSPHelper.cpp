@@ -1,6 +1,8 @@
 #include "game-loader/newbie/NewbieSPHelper.h"
 
 #include "game-loader/loading.h"
+#include "runtime/util/numbers.h"
+#include "runtime/util/text.h"
 #include "ui/ComponentSetting.h"
 
 #include <algorithm>
@@ -16,6 +18,10 @@ std::vector<rt::HttpLoaderPtr>& inFlight() {
 }
 
 } // namespace
+
+int NewbieSPHelper::readNoviceProcess(std::string_view answer) {
+    return rt::clampToInt(rt::textToNumber(rt::trim(answer)));
+}
 
 void NewbieSPHelper::saveNoviceProcess(const rt::MapPtr& account, int value, std::function<void(rt::Event&)> callback) {
     if (!account) return;

@@ -4,6 +4,7 @@
 #include "runtime/net/http.h"
 
 #include <functional>
+#include <string_view>
 
 namespace gameloader {
 
@@ -22,6 +23,9 @@ public:
     // The character screen's step: NEWBIE_NAMEEND is stored; once the site has it, an account
     // that asked to skip the tutorial keeps NEWBIE_SKIPPED locally, then stored runs.
     static void storeNameChosen(const rt::MapPtr& account, std::function<void()> stored);
+    // The site's answer to the progress read: a whole number, surrounding blanks allowed;
+    // anything else is 0 and numbers past an int's range take the nearest bound.
+    static int readNoviceProcess(std::string_view answer);
 };
 
 } // namespace gameloader

@@ -1,5 +1,6 @@
 #include "game-loader/queue/LoginQueueView.h"
 
+#include "game-loader/queue/QueueTexts.h"
 #include "game-loader/utils/CopyBitmapDataUtils.h"
 #include "runtime/text/text_field.h"
 #include "toplevel/StageReferance.h"
@@ -35,14 +36,20 @@ void LoginQueueView::centre() {
 }
 
 std::string LoginQueueView::waitText(double wait) {
-    return wait == -2 ? std::string(ESTIMATING) : rt::Value(wait).toString() + MINUTES;
+    return wait == -2 ? queueText(ESTIMATING_KEY, ESTIMATING) : rt::Value(wait).toString() + queueText(MINUTES_KEY, MINUTES);
 }
 
 void LoginQueueView::update(double wait, double place, const std::string& count) {
+    wait_ = wait;
     if (auto* t = field(*asset_, "countTxt")) t->setText(count);
     if (auto* t = field(*asset_, "timeTxt")) t->setText(waitText(wait));
     auto numberPos = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(asset_->getChildByName("numberPos"));
     if (numberPos && strip_) CopyBitmapDataUtils::getNumberView(*numberPos, place, *strip_, 20, 22, 15, 20);
+}
+
+void LoginQueueView::refreshTexts() {
+    if (!asset_) return;
+    if (auto* t = field(*asset_, "timeTxt"); t && wait_) t->setText(waitText(*wait_));
 }
 
 void LoginQueueView::dispose() {

@@ -4,11 +4,14 @@
 #include "game-loader/queue/QueueArt.h"
 #include "runtime/display/stage.h"
 
+#include <optional>
+
 namespace gameloader::queue {
 
 class LoginQueueView : public rt::Sprite {
     VORNA_OBJECT(LoginQueueView, rt::Sprite)
 public:
+    // The screen's own words, used while the language table has none for them.
     static constexpr const char* ESTIMATING = "正在估算中";
     static constexpr const char* MINUTES = "  分钟";
 
@@ -19,6 +22,8 @@ public:
 
     // wait: minutes, or -2 while the site is estimating.
     void update(double wait, double place, const std::string& count);
+    // Writes the wait again, in the language table's words once it has arrived.
+    void refreshTexts();
     void dispose();
 
     QueueAsset* artwork() const { return asset_.get(); }
@@ -27,6 +32,7 @@ public:
 private:
     void centre();
     std::shared_ptr<QueueAsset> asset_;
+    std::optional<double> wait_;
     std::shared_ptr<QueueNumberAsset> strip_;
     rt::ListenerHandle resize_;
 };

@@ -1,6 +1,7 @@
 #include "game-loader/NormalLuncher.h"
 #include "game-loader/launch/LaunchProgress.h"
 #include "game-loader/launch/UiPackage.h"
+#include "game-loader/newbie/NewbieSPHelper.h"
 
 #include "loader/DisplayLoader.h"
 #include "loader/tests/fake_net.h"
@@ -143,6 +144,16 @@ TEST(LaunchProgress, TheScaleInSixteenths) {
         {progress::checkNumber(0.9), 1, "0.9"},         {progress::checkNumber(std::nan("")), 1, "NaN"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected) << c.what;
+}
+
+TEST(NoviceProcess, TheSitesAnswerIsAWholeNumberWithinAnInt) {
+    const std::pair<const char*, int> cases[] = {
+        {"10000", 10000},       {" 19000\n", 19000},         {"12.9", 12},      {"", 0},
+        {"nonsense", 0},        {"99999999999", 2147483647}, {"-1e300", -2147483647 - 1},
+        {"Infinity", 2147483647},
+    };
+    for (const auto& [answer, expected] : cases)
+        EXPECT_EQ(gameloader::NewbieSPHelper::readNoviceProcess(answer), expected) << answer;
 }
 
 TEST(LaunchProgress, LocalStoreSwitchByRuntimeMajorVersion) {

@@ -1,5 +1,8 @@
 #include "game-loader/queue/LoginQueueView.h"
 
+#include "loader/LanguageAnalyzer.h"
+#include "manager/LanguageMgr.h"
+
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/display/bitmap.h"
 #include "runtime/loop/event_loop.h"
@@ -23,6 +26,7 @@ protected:
         StageReferance::setup(screen->stagePtr());
     }
     void TearDown() override {
+        manager::LanguageMgr::resetForTests();
         StageReferance::resetForTests();
         rt::EventLoop::instance().reset();
     }
@@ -74,6 +78,25 @@ TEST_F(QueueView, ShowsCountWaitAndPlaceGlyphsCentredOnTheStage) {
     StageReferance::onResize();
     EXPECT_EQ(art->x(), std::trunc((1400 - art->width()) / 2));
     EXPECT_EQ(art->y(), std::trunc((900 - art->height()) / 2));
+}
+
+TEST_F(QueueView, WaitInTheLanguageTablesWordsOnceItArrivesAndItsOwnForAMissingKey) {
+    view = LoginQueueView::create(screen->stage());
+    view->update(-2, 7, "3");
+    EXPECT_EQ(text("timeTxt"), "正在估算中");
+    auto table = std::make_shared<loader::LanguageAnalyzer>();
+    table->analyze(rt::Value("queue.LoginQueueView.estimating:Hesaplanıyor\n"));
+    manager::LanguageMgr::setup(table);
+    view->refreshTexts();
+    EXPECT_EQ(text("timeTxt"), "Hesaplanıyor");
+    view->update(2, 7, "3");
+    EXPECT_EQ(text("timeTxt"), "2  分钟");
+
+    table = std::make_shared<loader::LanguageAnalyzer>();
+    table->analyze(rt::Value("queue.LoginQueueView.minutes:  dakika\n"));
+    manager::LanguageMgr::setup(table);
+    view->refreshTexts();
+    EXPECT_EQ(text("timeTxt"), "2  dakika");
 }
 
 TEST_F(QueueView, DisposeLeavesTheStageAndStopsFollowingResizes) {

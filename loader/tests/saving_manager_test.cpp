@@ -1,5 +1,7 @@
 #include "loader/KeyValueBackend.h"
 #include "loader/LoaderSavingManager.h"
+#include "loader/UpdateList.h"
+#include "runtime/core/xml.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/store/key_value_store.h"
@@ -274,6 +276,53 @@ TEST_F(SavingManager, UpdateStepsByVersion) {
     }
 }
 
+// Versions nested inside each other over one set of files: each file is kept once and
+// the steps share it (a list of V such versions over F files used to store V x F).
+TEST_F(SavingManager, NestedVersionsShareTheirFilesAndApplyInOrder) {
+    constexpr int kVersions = 200, kFiles = 300;
+    std::string list = "<list>";
+    for (int v = 0; v < kVersions; ++v)
+        list += "<version from='" + std::to_string(v + 1) + "' to='" + std::to_string(v + 2) + "'>";
+    for (int f = 0; f < kFiles; ++f)
+        list += "<file value='http://h/res/f" + std::to_string(f) + ".png'/>";
+    for (int v = 0; v < kVersions; ++v)
+        list += "</version>";
+    list += "<version from='1' to='3'><file value='http://h/res/late.png'/></version></list>";
+
+    auto doc = rt::XmlValue::parse(list);
+    loader::UpdateList read = loader::readUpdateList(doc->node());
+    ASSERT_EQ(read.steps.size(), size_t(kVersions) + 1);
+    EXPECT_EQ(read.files.size(), size_t(kFiles) + 1);
+    for (int v = 0; v < kVersions; ++v) {
+        EXPECT_EQ(read.steps[size_t(v)].firstFile, 0u);
+        EXPECT_EQ(read.steps[size_t(v)].endFile, size_t(kFiles));
+    }
+    EXPECT_EQ(read.steps.back().firstFile, size_t(kFiles));
+    EXPECT_EQ(read.steps.back().from, 1);
+
+    // Applied as one step after the other: the files of every step go, the version ends
+    // at the last step that applied, and a step behind it changes nothing.
+    auto index = std::make_shared<rt::ValueMap>();
+    for (const char* k : {"res-f7-png", "res-f299-png", "res-late-png", "res-kept-png"})
+        index->set(k, "m");
+    index->set("version", 1);
+    startWithIndex(index);
+    EXPECT_TRUE(LoaderSavingManager::parseUpdate(rt::Value(list)));
+    auto idx = LoaderSavingManager::index();
+    EXPECT_FALSE(idx->has("res-f7-png"));
+    EXPECT_FALSE(idx->has("res-f299-png"));
+    EXPECT_TRUE(idx->has("res-late-png"));
+    EXPECT_TRUE(idx->has("res-kept-png"));
+    EXPECT_EQ(LoaderSavingManager::updateVersion(), kVersions + 1);
+
+    // A step that finds the index older than its start replaces it, whatever follows.
+    LoaderSavingManager::parseUpdate(rt::Value("<list><version from='500' to='501'/>"
+                                               "<version from='501' to='502'><file value='http://h/x.png'/></version></list>"));
+    EXPECT_EQ(LoaderSavingManager::updateVersion(), 502);
+    EXPECT_FALSE(LoaderSavingManager::index()->has("res-kept-png"));
+    EXPECT_EQ(LoaderSavingManager::index()->get("version").toInt(), 502);
+}
+
 TEST_F(SavingManager, StarPatternsAndUpdateLists) {
     auto index = std::make_shared<rt::ValueMap>();
     for (const char* k : {"res-ui-hero_1a-png", "res-ui-hero_2b-png", "res-ui-hero-png",
@@ -292,6 +341,10 @@ TEST_F(SavingManager, StarPatternsAndUpdateLists) {
     EXPECT_TRUE(idx->has("res-ui-heroes-x-png"));
     EXPECT_TRUE(idx->has("res-map-hero_1a-jpg"));
     EXPECT_EQ(idx->get("version").toInt(), 2);
+
+    // A step whose number is past an int's range takes the range's end.
+    LoaderSavingManager::parseUpdate(rt::Value("<list><version from='2' to='99999999999'/></list>"));
+    EXPECT_EQ(LoaderSavingManager::updateVersion(), 2147483647);
 
     // A list that cannot be read empties the index.
     EXPECT_TRUE(LoaderSavingManager::parseUpdate(rt::Value("<list><version from='x'")));

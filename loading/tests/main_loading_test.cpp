@@ -136,10 +136,12 @@ TEST_F(MainLoadingTest, ShownProgressEasesTowardsTheTotalAndFillsAtOnceAtTheEnd)
     for (int i = 1; i < 10; ++i)
         rt::Stage::broadcastFrame();
     EXPECT_NEAR(screenUnderTest->shownProgress(), 38.9, 0.05);
-    EXPECT_EQ(screenUnderTest->barText()->text(), "Yükleniyor   %50");
+    // The text says what the bar shows, not the total it eases towards.
+    EXPECT_EQ(screenUnderTest->barText()->text(), "Yükleniyor   %38");
     screenUnderTest->setProgress(100);
     rt::Stage::broadcastFrame();
     EXPECT_EQ(screenUnderTest->shownProgress(), 100);
+    EXPECT_EQ(screenUnderTest->barText()->text(), "Yükleniyor   %100");
     EXPECT_EQ(screenUnderTest->fillWidth(), 560 - 8);
 }
 

@@ -86,6 +86,7 @@ protected:
         setUpTexts("<>\nadmin\nküfür\n", "aksoy\nayşe\nali\n",
                    "noviceII.node.AddUserNameFrame.describt01:Bir ad seç\n"
                    "noviceII.node.AddUserNameFrame.describt03:Ad çok kısa\n"
+                   "noviceII.node.AddUserNameFrame.describt04:Ad çok uzun\n"
                    "noviceII.node.AddUserNameFrame.describt05:Bu ad kullanılamaz\n"
                    "noviceII.view.AddUserNameFrame.checkNickErrorEvent2:Bağlantı hatası\n");
         instance::ComponentFactory::Instance().setup(creation::RegisterUIConfig::componentSet());

@@ -78,6 +78,15 @@ TEST_F(CreationTest, HeadClicksSwitchTheHero) {
     EXPECT_EQ(child(view->figureBackground(), "title1")->y(), 180);
     EXPECT_EQ(child(view->figureBackground(), "title5")->y(), 340 - 40);
 
+    // A calling plate chooses its calling for the same sex: the archers' plate, for the
+    // woman of head 6, is head 4.
+    click(child(view->figureBackground(), "title3"));
+    EXPECT_EQ(view->selectedHead()->headId(), 4);
+    EXPECT_EQ(child(view->figureBackground(), "title3")->y(), 260 - 40);
+    click(child(view->figureBackground(), "title3")); // already chosen: nothing changes
+    EXPECT_EQ(view->selectedHead()->headId(), 4);
+    click(other.get());
+
     // The hover frame shows only over a head that is not selected.
     other->dispatchEvent(std::make_shared<rt::MouseEvent>(rt::MouseEvent::ROLL_OVER, false));
     EXPECT_FALSE(other->hoverFrame()->visible());
@@ -98,8 +107,10 @@ TEST_F(CreationTest, TypingKeepsTheNameWithinTwelveBytesAndWithoutBlanks) {
     EXPECT_EQ(view->nameField()->text(), "aksoyaliab");
     typeIntoName("ç"); // 12 bytes
     EXPECT_EQ(view->nameField()->text(), "aksoyaliabç");
-    typeIntoName("x"); // 13 bytes: undone
+    typeIntoName("x"); // 13 bytes: undone, and said in the error frame
     EXPECT_EQ(view->nameField()->text(), "aksoyaliabç");
+    EXPECT_EQ(describe(), "Ad çok uzun");
+    EXPECT_EQ(view->describeText()->currentFrame(), 1);
 
     // Over a random name of 12 bytes the same holds.
     click(view->diceButton());
@@ -136,7 +147,7 @@ TEST_F(CreationTest, LocalChecksStopBeforeAnythingIsSent) {
     struct Case { const char* name; const char* shown; };
     const Case cases[] = {
         {"abc", "Ad çok kısa"},
-        {"describt05admin", "noviceII.node.AddUserNameFrame.describt04"},
+        {"describt05admin", "Ad çok uzun"},
         {"xadminx", "Bu ad kullanılamaz"},
         {"a<b>cd", "Bu ad kullanılamaz"},
         {"ab\xFF\xFE" "cd", "Bu ad kullanılamaz"},

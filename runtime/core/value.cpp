@@ -54,6 +54,38 @@ Value::Value(XmlPtr x) {
         v_ = Null{};
 }
 
+namespace {
+// Containers whose last holder went while a release was already under way; the
+// outermost release frees them one by one, so the stack never grows with the nesting.
+thread_local std::vector<std::shared_ptr<void>>* pendingRelease = nullptr;
+
+template <typename T> bool lastHolder(const std::shared_ptr<T>& p) {
+    return p && p.use_count() == 1;
+}
+} // namespace
+
+void Value::releaseContainer() noexcept {
+    std::shared_ptr<void> last;
+    if (auto* a = std::get_if<ArrayPtr>(&v_); a && lastHolder(*a))
+        last = std::move(*a);
+    else if (auto* m = std::get_if<MapPtr>(&v_); m && lastHolder(*m))
+        last = std::move(*m);
+    if (!last) return;
+    if (pendingRelease) {
+        pendingRelease->push_back(std::move(last));
+        return;
+    }
+    std::vector<std::shared_ptr<void>> pending;
+    pendingRelease = &pending;
+    last.reset(); // its elements that are last holders land in `pending`
+    while (!pending.empty()) {
+        std::shared_ptr<void> next = std::move(pending.back());
+        pending.pop_back();
+        next.reset();
+    }
+    pendingRelease = nullptr;
+}
+
 Value Value::function(std::string name, NativeFunction fn) {
     return Value(std::make_shared<const FunctionValue>(std::move(name), std::move(fn)));
 }
@@ -179,6 +211,14 @@ std::string Value::toString() const {
     case Kind::Function:
         return "function Function() {}";
     case Kind::Array: {
+        // Arrays nested past any real use (or holding themselves) join as empty, so a
+        // stored graph cannot take the stack.
+        static thread_local int joinDepth = 0;
+        if (joinDepth >= 64) return "";
+        struct Nest {
+            Nest() { ++joinDepth; }
+            ~Nest() { --joinDepth; }
+        } nest;
         std::string out;
         auto& a = *std::get<ArrayPtr>(v_);
         for (size_t i = 0; i < a.size(); ++i) {

@@ -74,6 +74,15 @@ public:
     };
 
     Value() = default;
+    Value(const Value&) = default;
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value&) = default;
+    Value& operator=(Value&&) noexcept = default;
+    // Arrays and maps are taken apart without recursion: a stored graph nested
+    // thousands deep (through references) would otherwise overflow the stack on release.
+    ~Value() {
+        if (v_.index() == size_t(Kind::Array) || v_.index() == size_t(Kind::Map)) releaseContainer();
+    }
     Value(Undefined) {}
     Value(Null v) : v_(v) {}
     Value(std::nullptr_t) : v_(Null{}) {}
@@ -148,6 +157,8 @@ public:
     bool operator==(const Value& other) const { return strictEquals(other); }
 
 private:
+    void releaseContainer() noexcept;
+
     std::variant<Undefined, Null, bool, int32_t, uint32_t, double, std::string, ObjectPtr, FunctionPtr,
                  ArrayPtr, MapPtr, BytesPtr, Date, XmlPtr>
         v_;

@@ -2,6 +2,7 @@
 
 #include "runtime/display/geom_values.h"
 #include "runtime/display/stage.h"
+#include "runtime/util/numbers.h"
 
 #include <algorithm>
 #include <map>
@@ -102,7 +103,7 @@ int MovieClip::resolveFrame(const Value& frame) const {
             if (l == *frame.text()) return f;
         double n = frame.toNumber();
         if (std::isnan(n)) throw ArgumentError("Frame label " + *frame.text() + " not found in scene.", 2109);
-        return int(n);
+        return clampToInt(n);
     }
     return frame.toInt();
 }

@@ -126,9 +126,17 @@ void KeyValueStore::load() {
             return;
         }
     } catch (const Error&) {
-        // A damaged store reads as empty; the next flush replaces it.
         traceFailure("reading store " + name_);
     }
+    // A damaged store reads as empty and is moved aside, so that the next start begins
+    // clean even if this one never gets to flush.
+    fs::path aside = file_;
+    aside += ".bad";
+    fs::rename(file_, aside, ec);
+    if (ec)
+        trace("store " + name_, "could not move the unreadable file aside: " + ec.message());
+    else
+        trace("store " + name_, "unreadable file moved aside to " + aside.filename().string());
     saved_.clear();
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,13 +135,70 @@ TEST_F(KvStore, DamagedFileReadsAsEmptyAndIsReplaced) {
     so->data()->set("k", 1);
     EXPECT_EQ(so->flush(), "flushed");
     EXPECT_EQ(rt::decodeValue(rt::readNativeFile(so->file()).bytes()).mapValue()->get("k").toInt(), 1);
-    // No temporary file stays behind.
-    int files = 0;
-    for (auto& e : fs::directory_iterator(root / "#kvstore")) {
-        (void)e;
-        ++files;
+    // The damaged file was moved aside; no temporary file stays behind.
+    std::set<std::string> files;
+    for (auto& e : fs::directory_iterator(root / "#kvstore"))
+        files.insert(e.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"broken.kv", "broken.kv.bad"}));
+}
+
+// 250 chains of 511 nested one-element arrays (510 below a map), each chain's innermost
+// element a reference to the previous chain: every chain passes the depth limit, but the
+// whole graph is 127,000 arrays deep.
+std::vector<uint8_t> chainedArrays(bool inAMap) {
+    std::vector<uint8_t> out = {'V', 'K', 'V', '1'};
+    auto u32 = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8)
+            out.push_back(uint8_t(v >> s));
+    };
+    uint32_t refs = 0;
+    if (inAMap) {
+        out.push_back(9); // map
+        u32(1);
+        ++refs;
+        u32(1);
+        out.push_back('k');
     }
-    EXPECT_EQ(files, 1);
+    out.push_back(8); // the top-level array
+    ++refs;
+    u32(250);
+    uint32_t previousHead = 0;
+    for (int chain = 0; chain < 250; ++chain) {
+        uint32_t head = refs;
+        for (int level = 0; level < (inAMap ? 510 : 511); ++level) {
+            out.push_back(8);
+            u32(1);
+            ++refs;
+        }
+        if (chain == 0) {
+            out.push_back(1); // null
+        } else {
+            out.push_back(13);
+            u32(previousHead);
+        }
+        previousHead = head;
+    }
+    return out;
+}
+
+TEST_F(KvStore, AStoredGraphNestedThousandsDeepThroughReferencesIsReleasedAndStoredAgain) {
+    rt::Value top = rt::decodeValue(chainedArrays(false));
+    ASSERT_EQ(top.arrayValue()->size(), 250u);
+    EXPECT_EQ(top.toString().size(), 249u) << "joined no deeper than a real use needs";
+    top = rt::Value(); // released without recursion
+
+    fs::create_directories(root / "#kvstore");
+    rt::writeNativeFileAtomic(root / "#kvstore" / "deep.kv", chainedArrays(true));
+    {
+        auto so = rt::KeyValueStore::getLocal("deep");
+        ASSERT_TRUE(so->data()->get("k").isArray());
+        EXPECT_EQ(so->data()->get("k").arrayValue()->size(), 250u);
+        so->data()->set("touched", true); // written again as the store closes
+    }
+    auto again = rt::KeyValueStore::getLocal("deep");
+    EXPECT_TRUE(again->data()->get("touched").toBool());
+    ASSERT_TRUE(again->data()->get("k").isArray());
+    EXPECT_EQ(again->data()->get("k").arrayValue()->size(), 250u);
 }
 
 TEST_F(KvStore, TwoProcessesWritingOneStoreKeepEachOthersEntries) {

@@ -1,8 +1,11 @@
+#include "runtime/util/numbers.h"
 #include "runtime/util/text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 using namespace std::string_literals;
 
@@ -180,4 +183,20 @@ TEST(UrlEncoding, FormAndComponent) {
 TEST(Json, EscapedStringBody) {
     EXPECT_EQ(rt::escapeJson("say \"hi\"\\\n\t\x01 ş"), "say \\\"hi\\\"\\\\\\n\\t\\u0001 ş");
     EXPECT_EQ(rt::escapeJson("a\xC3"), "a\uFFFD");
+}
+
+TEST(Numbers, OutsideNumbersClampToTheIntegersRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, int> ints[] = {
+        {12.9, 12},          {-12.9, -12},          {2147483647.0, 2147483647}, {2147483648.0, 2147483647},
+        {99999999999, 2147483647}, {-2147483648.0, -2147483647 - 1}, {-3e9, -2147483647 - 1},
+        {inf, 2147483647},   {-inf, -2147483647 - 1}, {std::nan(""), 0},
+    };
+    for (auto [d, expected] : ints)
+        EXPECT_EQ(rt::clampToInt(d), expected) << d;
+    EXPECT_EQ(rt::clampToInt(std::nan(""), -1), -1);
+    EXPECT_EQ(rt::clampToInteger<uint32_t>(-5), 0u);
+    EXPECT_EQ(rt::clampToInteger<uint32_t>(5e9), 4294967295u);
+    EXPECT_EQ(rt::clampToInteger<int64_t>(1e19), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(rt::clampToInteger<int64_t>(-1e19), std::numeric_limits<int64_t>::min());
 }

@@ -167,3 +167,10 @@ class DeviceCache(unittest.TestCase):
         status, out = self.verify()
         self.assertEqual(status, 0, out)
         self.assertIn("checked 3, good 3, repaired 0, removed 0, bytes ", out)
+        # A mistyped directory is an error, and checking it does not create it.
+        absent = os.path.join(self.storage, "no-such-dir")
+        done = subprocess.run([CLIENT, "--verify-cache", "--storage-dir", absent], capture_output=True, text=True,
+                              timeout=120)
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        self.assertIn("no storage directory", done.stderr)
+        self.assertFalse(os.path.exists(absent))

@@ -61,16 +61,17 @@ class PhoneCity(unittest.TestCase):
         return [float(v) for v in found.groups()[:4]], found.group(5)
 
     def test_hud_and_panel_on_a_phone_and_neither_on_the_desktop(self):
-        # The top tool bar opens the mounts frame, then an event window larger than the screen.
+        # The top tool bar opens the mounts frame, then the event window.
         width, at = self.run_city("--platform", "android", tour="MOUNTS_FRAME,EVENT_WINDOW", every="1")
         self.assertEqual(width, 1600)
         _, labels = self.window_report("mounts")
         self.assertEqual(labels.strip(), "labels [12 / 100] [47 / 80] [3 / 5]")
         # The event area on 1600 x 720: margin 65.6, top 18, 1468.8 x 682. The window
-        # (1440 x 840 on screen) is scaled to the area's height and moved up to its top.
+        # (640 x 400 at the viewport's scale 1.2) fits in it unscaled.
         (x, y, w, h) = self.window_report("event")[0]
-        self.assertAlmostEqual(y, 18, delta=0.5)
-        self.assertAlmostEqual(h, 682, delta=0.5)
+        self.assertAlmostEqual(h, 400 * 1.2, delta=0.5)
+        self.assertGreaterEqual(y, 18 - 0.5)
+        self.assertLessEqual(y + h, 18 + 682 + 0.5)
         self.assertGreaterEqual(x, 65.6 - 0.5)
         self.assertLessEqual(x + w, 65.6 + 1468.8 + 0.5)
         # The clean mode button: 36 pixels at 22, 80 on a 720-pixel-high screen, its rim

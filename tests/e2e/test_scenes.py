@@ -16,8 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import display_tree  # noqa: E402
 import test_game  # noqa: E402
 
-# The demo game's battle boss panel: at 700, 0 of the 1000 x 600 design, 300 wide.
-BOSS_DESIGN_X, BOSS_DESIGN_RIGHT = 700, 1000
+# The demo game's battle boss panel: at 692, 8 of the 1000 x 600 design, 300 wide.
+BOSS_DESIGN_X, BOSS_DESIGN_RIGHT = 692, 992
 HUD_BUTTONS = ["vuskAndroidHud0", "vuskAndroidHud1", "vuskAndroidHud2", "vuskAndroidHud3", "vuskAndroidHud4"]
 CHAT, QUEUE, TRACKER, BOTTOM, CLEAN = range(5)
 TITLE_PROBES = ["ComponentFactory", "customObject appellFrame.title04", "customObject appellFrame.title04Bg",
@@ -326,7 +326,6 @@ class PhoneTour(SceneChecks):
         market = lambda t: t.find_all(lambda n: n.cls == "PazarWindow")
         tree = self.last("CASTLE_SCENE", lambda t: event(t) and not market(t))
         window = event(tree)[0]
-        self.assertLess(window.scaleX, 1, "the demo's event window is taller than the screen")
         self.assertInsideEventArea(tree, window)
         # A button the window covers is hidden; the clean mode button is not under it.
         for button in hud_buttons(tree):

@@ -1,6 +1,7 @@
 #include "ui/controls/AbstractTextButton.h"
 
 #include "runtime/display/bitmap.h"
+#include "runtime/util/numbers.h"
 #include "ui/ComponentFactory.h"
 #include "utils/DisplayUtils.h"
 #include "utils/ObjectUtils.h"
@@ -52,8 +53,8 @@ void AbstractTextButton::onProppertiesUpdate() {
     BaseButton::onProppertiesUpdate();
     if (textField_) {
         textField_->set(enableHtml ? "htmlText" : "text", text_);
-        rt::Rectangle r = backRect_->getInnerRect(int(textField_->get("width").toNumber()),
-                                                  int(textField_->get("height").toNumber()));
+        rt::Rectangle r = backRect_->getInnerRect(rt::clampToInt(textField_->get("width").toNumber()),
+                                                  rt::clampToInt(textField_->get("height").toNumber()));
         if (autoSizeAble()) width_ = r.width, height_ = r.height;
         textField_->set("x", backRect_->para1);
         textField_->set("y", backRect_->para3);

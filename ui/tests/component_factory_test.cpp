@@ -60,7 +60,13 @@ TEST_F(FactoryTest, ThePropertyRuleConvertsByDeclaredType) {
         {"number", "", [](const Widget& w) { return w.number == 0; }},
         {"whole", "3.7", [](const Widget& w) { return w.whole == 3; }},
         {"whole", "-3.7", [](const Widget& w) { return w.whole == -3; }},
+        // Numbers past the range take its nearest end (converting them is undefined).
+        {"whole", "3000000000", [](const Widget& w) { return w.whole == 2147483647; }},
+        {"whole", "-1e300", [](const Widget& w) { return w.whole == -2147483647 - 1; }},
+        {"whole", "NaN", [](const Widget& w) { return w.whole == 0; }},
         {"colour", "0xFFfA04", [](const Widget& w) { return w.colour == 0xFFFA04u; }},
+        {"colour", "99999999999", [](const Widget& w) { return w.colour == 4294967295u; }},
+        {"colour", "-5", [](const Widget& w) { return w.colour == 0u; }},
         {"flag", "False", [](const Widget& w) { return w.flag; }},
         {"flag", "0", [](const Widget& w) { return w.flag; }},
         {"flag", "false", [](const Widget& w) { return !w.flag; }},

@@ -5,11 +5,15 @@
 #include "loading/assets/ArtKit.h"
 #include "runtime/display/bitmap.h"
 #include "runtime/display/bitmap_data.h"
+#include "runtime/display/input_events.h"
 #include "runtime/display/shape.h"
 #include "runtime/loop/timer.h"
 #include "runtime/text/text_field.h"
 
 #include <cairo.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace zeltu {
 
@@ -141,33 +145,83 @@ void outskirts(rt::Sprite& scene) {
     scene.addChild(boss);
 }
 
+// A plate of the battle's dock that answers a click.
+std::shared_ptr<rt::Sprite> plate(const std::string& name, const std::string& text, double x, double y,
+                                  std::function<void()> onClick) {
+    auto button = std::make_shared<rt::Sprite>();
+    button->setName(name);
+    button->setX(x);
+    button->setY(y);
+    button->addChild(panel(0, 0, 130, 70));
+    auto label = loading::art::goldText(name + "Label", 130, 14);
+    label->setY(25);
+    label->setText(text);
+    label->setMouseEnabled(false);
+    button->addChild(label);
+    button->setButtonMode(true);
+    button->setMouseChildren(false);
+    button->addEventListener(rt::MouseEvent::CLICK, [onClick = std::move(onClick)](rt::Event&) { onClick(); });
+    return button;
+}
+
 void battle(rt::Sprite& scene) {
     auto ui = std::make_shared<rt::Sprite>();
     ui->setName("battleUIView");
     auto dock = std::make_shared<BattleDockView>();
     dock->setName("battleDock");
     dock->addChild(panel(0, 0, 1000, 110));
-    const char* skills[] = {"Saldırı", "Kalkan", "Büyü", "Ok yağmuru", "Şifa", "Geri çekil"};
-    for (int i = 0; i < 6; ++i) {
-        dock->addChild(panel(60 + i * 150, 20, 130, 70));
-        auto label = loading::art::goldText(std::string("skill") + std::to_string(i), 130, 14);
-        label->setX(60 + i * 150);
-        label->setY(45);
-        label->setText(skills[i]);
-        dock->addChild(label);
-    }
-    dock->setY(490);
-    ui->addChild(dock);
+    auto status = loading::art::goldText("battleStatus", 1000, 12);
+    status->setY(88);
+    dock->addChild(status);
     auto boss = std::make_shared<BossInfoView>();
     boss->setName("bossInfo");
     boss->addChild(panel(0, 0, 300, 56));
     auto name = loading::art::goldText("bossName", 280, 15);
     name->setX(10);
     name->setY(8);
-    name->setText("Taş Dev · %100");
     boss->addChild(name);
-    boss->setX(700);
-    boss->setY(0);
+
+    // Each plate does something; "Geri çekil" leaves the battle for the city.
+    struct Fight {
+        int health = 100;
+    };
+    auto fight = std::make_shared<Fight>();
+    std::weak_ptr<rt::TextField> weakName = name, weakStatus = status;
+    auto show = [fight, weakName, weakStatus](const std::string& said) {
+        if (auto n = weakName.lock())
+            n->setText(fight->health > 0 ? "Taş Dev · %" + std::to_string(fight->health) : "Taş Dev yenildi");
+        if (auto s = weakStatus.lock()) s->setText(said);
+    };
+    show("");
+    struct Skill {
+        const char* text;
+        int damage;
+        const char* said;
+    };
+    const Skill skills[] = {{"Saldırı", 8, "Kılıçlar Taş Dev'e indi."},
+                            {"Kalkan", 0, "Kalkanlar kalktı: birlikler korunuyor."},
+                            {"Büyü", 12, "Büyü Taş Dev'i sarstı."},
+                            {"Ok yağmuru", 10, "Oklar Taş Dev'in üstüne yağdı."},
+                            {"Şifa", 0, "Yaralılar iyileşti."}};
+    double x = 60;
+    for (int i = 0; i < 5; ++i, x += 150) {
+        const Skill skill = skills[i];
+        dock->addChild(plate("skill" + std::to_string(i), skill.text, x, 20, [fight, show, skill] {
+            if (fight->health <= 0) return show("Taş Dev yenildi; Geri çekil ile şehre dön.");
+            fight->health = std::max(0, fight->health - skill.damage);
+            show(fight->health > 0 ? skill.said : "Zafer! Taş Dev yenildi.");
+        }));
+    }
+    dock->addChild(plate("retreatButton", "Geri çekil", x, 20, [fight, show] {
+        fight->health = 100;
+        show("");
+        NotificationManager::instance()->send(host::notify::SWITCH_SCENE, rt::Value(host::scene::SPACE));
+    }));
+    dock->setY(490);
+    ui->addChild(dock);
+    // Clear of the stage's top right corner.
+    boss->setX(692);
+    boss->setY(8);
     ui->addChild(boss);
     scene.addChild(ui);
     BattleManager::instance()->battleUIView = ui;

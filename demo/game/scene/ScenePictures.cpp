@@ -300,7 +300,8 @@ void drawBattle(cairo_t* cr, int w, int h) {
     };
     for (int row = 0; row < 3; ++row)
         for (int i = 0; i < 5; ++i) {
-            double y = h * (0.5 + 0.075 * i);
+            // The last row stays above the battle's dock (the bottom 110 of 600).
+            double y = h * (0.48 + 0.065 * i);
             shield(w * (0.3 + 0.06 * row), y, GOLD);
             shield(w * (0.7 - 0.06 * row), y, 0x8E1F14);
         }

@@ -1,6 +1,7 @@
 #include "demo/game/service/SocketManager.h"
 
 #include "runtime/loop/event_loop.h"
+#include "runtime/util/trace.h"
 
 
 namespace zeltu {
@@ -15,7 +16,7 @@ void SocketManager::connectTo(const std::string& host, int port, const std::stri
     userId_ = userId;
     key_ = key;
     if (host.empty() || port <= 0) {
-        std::string why = host.empty() ? "sunucu adresi yok" : "sunucu kapısı yok";
+        std::string why = host.empty() ? "adres yok" : "kapı yok";
         rt::EventLoop::instance().post([weak = weak_from_this(), why] {
             if (auto self = std::static_pointer_cast<SocketManager>(weak.lock())) self->fail(why);
         });
@@ -30,13 +31,15 @@ void SocketManager::connectTo(const std::string& host, int port, const std::stri
         if (auto self = weak.lock()) self->onData();
     });
     listeners_ += socket_->addEventListener(rt::Event::CLOSE, [weak](rt::Event&) {
-        if (auto self = weak.lock()) self->fail("sunucu bağlantıyı kapattı");
+        if (auto self = weak.lock()) self->fail("sunucu kapattı");
     });
     listeners_ += socket_->addEventListener(rt::ErrorEvent::IO_ERROR, [weak](rt::Event& e) {
         auto self = weak.lock();
         if (!self) return;
+        // The runtime's error text is for the log; the player reads the plain cause.
         auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
-        self->fail(err ? err->text : e.type());
+        rt::trace("SocketManager", err ? err->text : e.type());
+        self->fail("sunucuya ulaşılamadı");
     });
     setStatus(State::Connecting, {});
     socket_->connect(host, port);
@@ -59,7 +62,7 @@ void SocketManager::onData() {
         onLine(readServerLine(line));
         if (state_ == State::Failed) return;
     }
-    if (pending_.size() > MAX_LINE) fail("sunucudan bozuk yanıt");
+    if (pending_.size() > MAX_LINE) fail("bozuk yanıt");
 }
 
 void SocketManager::onLine(const ServerLine& line) {
@@ -76,7 +79,7 @@ void SocketManager::onLine(const ServerLine& line) {
         pinger_->start();
         ping();
     } else if (line.verb == ServerLine::Verb::Denied) {
-        fail("sunucu girişi reddetti");
+        fail("giriş reddedildi");
     } else if (line.verb == ServerLine::Verb::Pong && state_ == State::Connected) {
         if (line.seq == pingSeq_) {
             ++pongs_;
@@ -94,7 +97,7 @@ void SocketManager::ping() {
 
 void SocketManager::fail(const std::string& why) {
     close();
-    setStatus(State::Failed, "bağlantı kurulamadı: " + why);
+    setStatus(State::Failed, FAILED_PREFIX + why);
 }
 
 void SocketManager::setStatus(State state, std::string text) {

@@ -20,7 +20,9 @@ public:
     enum class State { Idle, Connecting, Connected, Failed };
     static constexpr double PING_MS = 5000;
     static constexpr size_t MAX_LINE = 1024;
-    static constexpr const char* CONNECTED_TEXT = "connected";
+    // What the small map shows: short Turkish words that fit its status box.
+    static constexpr const char* CONNECTED_TEXT = "bağlı";
+    static constexpr const char* FAILED_PREFIX = "bağlantı yok: ";
 
     static std::shared_ptr<SocketManager> instance();
 
@@ -32,7 +34,7 @@ public:
     void close();
 
     State state() const { return state_; }
-    // "connected" once the server has welcomed us, else what went wrong; empty before.
+    // "bağlı" once the server has welcomed us, else "bağlantı yok: " and why; empty before.
     const std::string& statusText() const { return status_; }
     const std::string& serverName() const { return serverName_; }
     int pongs() const { return pongs_; }

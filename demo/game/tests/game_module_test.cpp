@@ -296,7 +296,7 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
 
     // No server port: the failure is shown, nothing more.
     ASSERT_TRUE(loop.runUntil([] { return !instanceOf(host::SOCKET_MANAGER).get("statusText").toString().empty(); }, 2000));
-    EXPECT_EQ(instanceOf(host::SMALL_MAP_BAR).get("status").toString(), "bağlantı kurulamadı: sunucu kapısı yok");
+    EXPECT_EQ(instanceOf(host::SMALL_MAP_BAR).get("status").toString(), "bağlantı yok: kapı yok");
 
     // The space map button just above the main tool bar, at the tracker's right edge; the
     // phones' right-hand fit finds it by name and lifts it and the task view above it.
@@ -326,7 +326,7 @@ protected:
         loop.runUntil(
             [&] {
                 std::string s = manager.get("statusText").toString();
-                return s == "connected" || s.rfind("bağlantı kurulamadı", 0) == 0;
+                return s == "bağlı" || s.rfind("bağlantı yok: ", 0) == 0;
             },
             5000);
         return manager.get("statusText").toString();
@@ -342,7 +342,7 @@ TEST_F(GameConnection, HelloWithTheAccountValuesThenPingsOrTheFailureIsShown) {
             if (line.rfind("PING ", 0) == 0) return "PONG " + line.substr(5) + "\n";
             return "DENIED\n";
         });
-        EXPECT_EQ(connectAndWait("127.0.0.1", server.port(), "good"), "connected");
+        EXPECT_EQ(connectAndWait("127.0.0.1", server.port(), "good"), "bağlı");
         rt::Value manager = instanceOf(host::SOCKET_MANAGER);
         EXPECT_TRUE(manager.get("socket").get("connected").toBool());
         EXPECT_EQ(manager.get("serverName").toString(), "Vorna-1");
@@ -354,13 +354,14 @@ TEST_F(GameConnection, HelloWithTheAccountValuesThenPingsOrTheFailureIsShown) {
     EXPECT_EQ(said[1], "PING 1");
 
     rt::test::LineTestServer refusing([](const std::string&) { return std::string("DENIED\n"); });
-    EXPECT_EQ(connectAndWait("127.0.0.1", refusing.port(), "bad"), "bağlantı kurulamadı: sunucu girişi reddetti");
+    EXPECT_EQ(connectAndWait("127.0.0.1", refusing.port(), "bad"), "bağlantı yok: giriş reddedildi");
 
     rt::test::LineTestServer hangingUp([](const std::string&) { return std::string(); });
-    EXPECT_EQ(connectAndWait("127.0.0.1", hangingUp.port(), "x"), "bağlantı kurulamadı: sunucu bağlantıyı kapattı");
+    EXPECT_EQ(connectAndWait("127.0.0.1", hangingUp.port(), "x"), "bağlantı yok: sunucu kapattı");
 
-    EXPECT_EQ(connectAndWait("", 9300, "x"), "bağlantı kurulamadı: sunucu adresi yok");
-    EXPECT_EQ(connectAndWait("127.0.0.1", rt::test::closedLoopbackPort(), "x").rfind("bağlantı kurulamadı: Error #2031", 0), 0u);
+    EXPECT_EQ(connectAndWait("", 9300, "x"), "bağlantı yok: adres yok");
+    // The runtime's error text stays out of the player's sight.
+    EXPECT_EQ(connectAndWait("127.0.0.1", rt::test::closedLoopbackPort(), "x"), "bağlantı yok: sunucuya ulaşılamadı");
 }
 
 // The title windows' pieces and data, as the shell's Ctrl+F9 diagnostics reach them by

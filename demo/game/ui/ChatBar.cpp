@@ -64,9 +64,12 @@ ChatBar::ChatBar() {
             auto* key = dynamic_cast<rt::KeyboardEvent*>(&e);
             if (key && key->keyCode == rt::keys::ENTER) sendInput();
         });
-    downBtn_ = pieces::make<ui::BaseButton>("chat.DownBtn", *this, 352, -8);
+    downBtn_ = pieces::make<ui::BaseButton>("chat.DownBtn", *this, 352, DOWN_BTN_Y);
     if (downBtn_)
-        downBtn_->addEventListener(rt::MouseEvent::CLICK, [this](rt::Event&) { output_->setVisible(!output_->visible()); });
+        downBtn_->addEventListener(rt::MouseEvent::CLICK, [this](rt::Event&) {
+            output_->setVisible(!output_->visible());
+            pieces::pointUp(*downBtn_, !output_->visible(), DOWN_BTN_Y);
+        });
     lines_.push_back("[Sistem] Vorna'ya hoş geldin!");
     show();
 }

@@ -55,6 +55,7 @@ public:
 private:
     void sendInput();
     void show();
+    static constexpr double DOWN_BTN_Y = -8;
 
     std::shared_ptr<ui::BaseButton> downBtn_;
     std::shared_ptr<rt::Sprite> output_, input_;
@@ -93,15 +94,18 @@ public:
     std::shared_ptr<rt::Sprite> taskTraceView() const { return view_; }
     std::shared_ptr<ui::BaseButton> taskBtn() const { return taskBtn_; }
     std::shared_ptr<rt::Sprite> spaceMapButtonView() const { return spaceMapView_; }
-    // Opens the task book window on the dynamic layer.
+    // Opens the task book window on the dynamic layer; its close button and Escape close it.
     void openTaskBook();
+    void setFolded(bool folded);
     bool folded() const { return folded_; }
     bool isLoaded() const { return bool(view_); }
 
 private:
     std::shared_ptr<rt::Sprite> view_, spaceMapView_;
+    static constexpr double OPEN_HEIGHT = 150, FOLDED_HEIGHT = 38, HIDE_BTN_Y = 8;
     std::shared_ptr<ui::BaseButton> hideBtn_, taskBtn_;
-    std::shared_ptr<rt::DisplayObject> list_;
+    std::shared_ptr<rt::DisplayObject> list_, back_;
+    std::weak_ptr<rt::DisplayObject> taskBook_;
     bool folded_ = false;
 };
 

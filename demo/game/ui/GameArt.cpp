@@ -57,26 +57,37 @@ public:
     }
 };
 
-// A panel for nine-slice scaling: night plate, gold rim and corner studs.
+// A panel for nine-slice scaling: night plate, gold rim and corner studs. Bars let the
+// scene show through a little; windows are opaque.
+namespace {
+void paintPanel(rt::BitmapData& data, double alpha) {
+    paint(data, [alpha](cairo_t* cr, int w, int h) {
+        roundRect(cr, 1, 1, w - 2, h - 2, 9);
+        ::art::setColor(cr, palette::NIGHT, alpha);
+        cairo_fill_preserve(cr);
+        ::art::setColor(cr, palette::GOLD);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        for (double x : {6.0, w - 6.0})
+            for (double y : {6.0, h - 6.0}) {
+                ::art::setColor(cr, palette::GOLD_LIGHT);
+                cairo_arc(cr, x, y, 2, 0, 2 * M_PI);
+                cairo_fill(cr);
+            }
+    });
+}
+} // namespace
+
 class Panel : public rt::BitmapData {
     VORNA_OBJECT(Panel, rt::BitmapData)
 public:
-    Panel(int, int) : rt::BitmapData(48, 48, true, 0) {
-        paint(*this, [](cairo_t* cr, int w, int h) {
-              roundRect(cr, 1, 1, w - 2, h - 2, 9);
-              ::art::setColor(cr, palette::NIGHT, 0.9);
-              cairo_fill_preserve(cr);
-              ::art::setColor(cr, palette::GOLD);
-              cairo_set_line_width(cr, 2);
-              cairo_stroke(cr);
-              for (double x : {6.0, w - 6.0})
-                  for (double y : {6.0, h - 6.0}) {
-                      ::art::setColor(cr, palette::GOLD_LIGHT);
-                      cairo_arc(cr, x, y, 2, 0, 2 * M_PI);
-                      cairo_fill(cr);
-                  }
-          });
-    }
+    Panel(int, int) : rt::BitmapData(48, 48, true, 0) { paintPanel(*this, 0.9); }
+};
+
+class WindowPanel : public rt::BitmapData {
+    VORNA_OBJECT(WindowPanel, rt::BitmapData)
+public:
+    WindowPanel(int, int) : rt::BitmapData(48, 48, true, 0) { paintPanel(*this, 1); }
 };
 
 // A round gold button with a coin on it.
@@ -200,6 +211,9 @@ VORNA_DEFINE_CLASS(Coin, "zeltu.art.Coin") {
     cls.constructor<int, int>();
 }
 VORNA_DEFINE_CLASS(Arrow, "zeltu.art.Arrow") {
+    cls.constructor<int, int>();
+}
+VORNA_DEFINE_CLASS(WindowPanel, "zeltu.art.WindowPanel") {
     cls.constructor<int, int>();
 }
 VORNA_DEFINE_CLASS(MiniMap, "zeltu.art.MiniMap") {

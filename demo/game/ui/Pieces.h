@@ -4,6 +4,7 @@
 #include "runtime/util/trace.h"
 #include "ui/ComponentFactory.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,14 @@ std::shared_ptr<T> make(const std::string& style, rt::DisplayObjectContainer& pa
     piece->setName(style);
     parent.addChild(piece);
     return piece;
+}
+
+// Turns a fold button's down chevron up (or back) about its own middle, `y` being where
+// the button stands unturned.
+inline void pointUp(rt::DisplayObject& button, bool up, double y) {
+    const double h = button.height() / std::abs(button.scaleY());
+    button.setScaleY(up ? -1 : 1);
+    button.setY(up ? y + h : y);
 }
 
 } // namespace zeltu::pieces

@@ -2,11 +2,13 @@
 #include "contracts/host_game.h"
 #include "demo/game/manager/NotificationManager.h"
 #include "demo/game/ui/CityBars.h"
+#include "demo/game/ui/GameWindows.h"
 #include "demo/game/ui/Pieces.h"
 #include "instance/LayerManager.h"
 #include "loading/assets/ArtKit.h"
 #include "runtime/display/input_events.h"
 #include "ui/controls/Frame.h"
+#include "ui/core/Component.h"
 
 #include <cmath>
 
@@ -67,9 +69,9 @@ TaskTraceBar::TaskTraceBar() {
     view_ = std::make_shared<rt::Sprite>();
     view_->setName("taskTraceView");
     addChild(view_);
-    pieces::make("taskTrace.Back", *view_, 0, 0);
+    back_ = pieces::make("taskTrace.Back", *view_, 0, 0);
     pieces::make("taskTrace.Title", *view_, 12, 8);
-    hideBtn_ = pieces::make<ui::BaseButton>("taskTrace.HideBtn", *view_, 168, 8);
+    hideBtn_ = pieces::make<ui::BaseButton>("taskTrace.HideBtn", *view_, 168, HIDE_BTN_Y);
     list_ = pieces::make("taskTrace.List", *view_, 12, 36);
     if (auto list = std::dynamic_pointer_cast<rt::TextField>(list_)) {
         list->setMultiline(true);
@@ -78,16 +80,7 @@ TaskTraceBar::TaskTraceBar() {
     taskBtn_ = pieces::make<ui::BaseButton>("taskTrace.TaskBtn", *view_, 40, 112);
     // The view names its anchor too, for whoever lays buttons beside it.
     if (taskBtn_) view_->set("taskBtn", rt::Value(rt::ObjectPtr(taskBtn_)));
-    if (hideBtn_)
-        hideBtn_->addEventListener(rt::MouseEvent::CLICK, [this](rt::Event&) {
-            folded_ = !folded_;
-            if (list_) list_->setVisible(!folded_);
-            if (taskBtn_) taskBtn_->setVisible(!folded_);
-            // Folded, the arrow is mirrored about its own middle.
-            const double w = hideBtn_->width();
-            hideBtn_->setScaleX(folded_ ? -std::abs(hideBtn_->scaleX()) : std::abs(hideBtn_->scaleX()));
-            hideBtn_->setX(folded_ ? 168 + w : 168);
-        });
+    if (hideBtn_) hideBtn_->addEventListener(rt::MouseEvent::CLICK, [this](rt::Event&) { setFolded(!folded_); });
     if (taskBtn_) taskBtn_->addEventListener(rt::MouseEvent::CLICK, [this](rt::Event&) { openTaskBook(); });
 
     // In the 1000 x 600 layout the button's bottom is 8 above the main tool bar, at the
@@ -104,23 +97,32 @@ TaskTraceBar::TaskTraceBar() {
         });
 }
 
+// Folded, only the title row stays, on a back cut to its height, and the chevron points up.
+void TaskTraceBar::setFolded(bool folded) {
+    folded_ = folded;
+    if (list_) list_->setVisible(!folded_);
+    if (taskBtn_) taskBtn_->setVisible(!folded_);
+    if (auto back = std::dynamic_pointer_cast<ui::Component>(back_)) back->setHeight(folded_ ? FOLDED_HEIGHT : OPEN_HEIGHT);
+    if (hideBtn_) pieces::pointUp(*hideBtn_, folded_, HIDE_BTN_Y);
+}
+
 void TaskTraceBar::openTaskBook() {
     auto& layers = instance::LayerManager::Instance();
     if (!layers.isSetUp()) return;
-    std::shared_ptr<ui::Frame> book;
-    try {
-        book = instance::ComponentFactory::Instance().creat("taskTrace.Window").as<ui::Frame>();
-    } catch (...) {
-        rt::traceFailure("task book");
-    }
+    if (auto open = taskBook_.lock(); open && open->parent()) return;
+    auto book = windows::make("taskTrace.Window");
     if (!book) return;
     auto text = loading::art::goldText("taskBookText", 360, 13, rt::TextAlign::Left);
     text->setMultiline(true);
     text->setHeight(160);
     text->setText("Kışlayı 2. seviyeye yükselt: 0/1\nDış bölgede 3 kurt avla: 1/3\nSeferde ilk aşamayı geç: 0/1");
     book->addToContent(text);
+    // The book blocks the city behind it until its own answer takes it away.
+    windows::closeOnResponse(book, book);
     layers.addToLayer(book, instance::LayerManager::GAME_DYNAMIC_LAYER, true, true,
                       instance::LayerManager::ALPHA_BLOCKGOUND);
+    windows::takeFocus(book);
+    taskBook_ = book;
 }
 
 // -- build queue --------------------------------------------------------------

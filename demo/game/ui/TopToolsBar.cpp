@@ -1,16 +1,15 @@
 #include "demo/game/ui/TopToolsBar.h"
 
+#include "demo/game/ui/GameWindows.h"
 #include "demo/game/ui/Pieces.h"
-#include "events/FrameEvent.h"
 #include "instance/LayerManager.h"
 #include "loading/assets/ArtKit.h"
 #include "runtime/display/input_events.h"
 #include "runtime/display/shape.h"
-#include "runtime/util/trace.h"
-#include "ui/ComponentFactory.h"
-#include "ui/controls/Frame.h"
+#include "toplevel/StageReferance.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zeltu {
 
@@ -24,22 +23,6 @@ namespace {
 std::shared_ptr<TopToolsBar>& slot() {
     static auto* one = new std::shared_ptr<TopToolsBar>();
     return *one;
-}
-
-std::shared_ptr<ui::Frame> window(const std::string& style) {
-    try {
-        return instance::ComponentFactory::Instance().creat(style).as<ui::Frame>();
-    } catch (...) {
-        rt::traceFailure("window " + style);
-    }
-    return nullptr;
-}
-
-void closeOnResponse(const std::shared_ptr<ui::Frame>& frame, std::weak_ptr<rt::DisplayObject> shown) {
-    frame->addEventListener(events::FrameEvent::RESPONSE, [shown](rt::Event&) {
-        if (auto s = shown.lock())
-            if (auto* parent = s->parent()) parent->removeChild(s);
-    });
 }
 
 void addLine(ui::Frame& frame, const std::string& name, const std::string& text, double y, double width = 300) {
@@ -104,15 +87,17 @@ rt::DisplayObjectPtr TopToolsBar::openedBy(const std::string& entry) const {
     return nullptr;
 }
 
-// The windows are larger than a phone's screen on purpose: the game lays them out for
-// its desktop window and leaves the rest to whoever shows it.
+// Each window fits the 1000 x 600 design with its close button inside and opens in the
+// middle of the game's stage; phones refit them to their screen.
 void TopToolsBar::open(const std::string& entry) {
     if (openedBy(entry)) return;
     auto& layers = instance::LayerManager::Instance();
     if (!layers.isSetUp()) return;
     rt::DisplayObjectPtr shown;
+    std::shared_ptr<ui::Frame> frame;
+    bool centre = true;
     if (entry == "market") {
-        auto frame = window("pazar.Window");
+        frame = windows::make("pazar.Window");
         if (!frame) return;
         auto market = std::make_shared<PazarWindow>();
         market->setName("pazarWindow");
@@ -123,28 +108,27 @@ void TopToolsBar::open(const std::string& entry) {
         market->addChild(dim);
         addLine(*frame, "marketLine", "Demir kılıç · 120 altın", 0);
         addLine(*frame, "marketLine", "Şifa iksiri · 15 altın", 34);
-        frame->setX(260);
-        frame->setY(60);
+        // The dim covers everything; only the window inside it is centred.
+        frame->setX(std::max(0.0, std::round((toplevel::StageReferance::gameStageWidth() - frame->width()) / 2)));
+        frame->setY(std::max(0.0, std::round((toplevel::StageReferance::gameStageHeight() - frame->height()) / 2)));
         market->addChild(frame);
-        closeOnResponse(frame, market);
+        windows::closeOnResponse(frame, market);
         shown = market;
+        centre = false;
     } else {
-        auto frame = window(entry == "mounts" ? "mounts.MountsFrame" : "event.Window");
+        frame = windows::make(entry == "mounts" ? "mounts.MountsFrame" : "event.Window");
         if (!frame) return;
         if (entry == "mounts") {
             fillMounts(*frame);
-            frame->setX(420);
-            frame->setY(140);
         } else {
             addLine(*frame, "eventLine", "Hasat şenliği: 3 gün kaldı", 0, 500);
             addLine(*frame, "eventLine", "Her gün giriş yap, sandık kazan.", 34, 500);
-            frame->setX(300);
-            frame->setY(80);
         }
-        closeOnResponse(frame, frame);
+        windows::closeOnResponse(frame, frame);
         shown = frame;
     }
-    layers.addToLayer(shown, instance::LayerManager::GAME_DYNAMIC_LAYER);
+    layers.addToLayer(shown, instance::LayerManager::GAME_DYNAMIC_LAYER, centre);
+    windows::takeFocus(frame);
     opened_.erase(std::remove_if(opened_.begin(), opened_.end(), [&](auto& o) { return o.first == entry; }),
                   opened_.end());
     opened_.emplace_back(entry, shown);
