@@ -28,6 +28,7 @@ public:
     static constexpr int KALICI_PARALLEL = 3;
     static constexpr std::int64_t KALICI_MAX_BYTES = std::int64_t(2048) * 1024 * 1024;
 
+    // A start without a report body (a start by name) keeps the one given before, if any.
     // The early start on Android and iOS.
     static void erken(const std::string& baseAddress, LogFunction log, ReportBody reportBody);
     // The full start at the hand-off, before the loader module is loaded.
