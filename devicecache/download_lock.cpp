@@ -58,6 +58,8 @@ bool takeDownloadLock() {
         }
         writeNow(file);
     } catch (...) {
+        // Fails open (a cache that cannot lock still fills), but never silently.
+        say("download lock not taken, going on without it: " + errorMessage(std::current_exception()));
     }
     return true;
 }
@@ -67,6 +69,7 @@ void refreshDownloadLock() {
         DirectoryGuard guard;
         writeNow(lockFile());
     } catch (...) {
+        say("download lock not refreshed: " + errorMessage(std::current_exception()));
     }
 }
 
@@ -75,6 +78,7 @@ void releaseDownloadLock() {
         DirectoryGuard guard;
         lockFile().deleteFile();
     } catch (...) {
+        say("download lock not released: " + errorMessage(std::current_exception()));
     }
 }
 

@@ -66,6 +66,7 @@ bool isShipped(const BundleLine& b) {
         rt::FileRef f = rt::FileRef::install(std::string(SHIPPED_DIR) + b.path);
         return f.exists() && !f.isDirectory() && f.size() == b.size;
     } catch (...) {
+        say("shipped copy of " + b.path + " not usable: " + errorMessage(std::current_exception()));
         return false;
     }
 }
@@ -280,6 +281,7 @@ bool desktopOrWifi() {
                 return true;
         }
     } catch (...) {
+        say("network interfaces not read, taken as no wifi: " + errorMessage(std::current_exception()));
     }
     return false;
 }

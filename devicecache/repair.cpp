@@ -64,6 +64,7 @@ std::string errorText(const rt::UncaughtErrorEvent& e) {
         if (!e.error->stackText().empty()) return e.error->stackText();
         return e.error->toString();
     } catch (...) {
+        say("repair: the error's text could not be read: " + errorMessage(std::current_exception()));
         return "?";
     }
 }
@@ -73,6 +74,7 @@ std::string accountName() {
         rt::ClassInfo* cls = rt::DefinitionSpace::shared().findClass("Main");
         if (cls && cls->hasStatic("hesapAdi")) return cls->getStatic("hesapAdi").toString();
     } catch (...) {
+        say("repair report: no account name: " + errorMessage(std::current_exception()));
     }
     return {};
 }
@@ -132,6 +134,7 @@ std::optional<std::string> VuskPack::onar() {
         if (stamp.exists() && rt::EventLoop::instance().epochMs() - stamp.modificationTime() < REPAIR_INTERVAL_MS)
             return std::nullopt;
     } catch (...) {
+        say("repair: stamp not read: " + errorMessage(std::current_exception()));
     }
     s.off = true;
     int count = 0;
@@ -144,6 +147,7 @@ std::optional<std::string> VuskPack::onar() {
                 ++count;
             }
         } catch (...) {
+            say("repair: " + r + " not deleted: " + errorMessage(std::current_exception()));
         }
         s.kHave.erase(r);
         s.kOk.erase(r);
@@ -154,6 +158,7 @@ std::optional<std::string> VuskPack::onar() {
         stamp.write(std::to_string(std::int64_t(rt::EventLoop::instance().epochMs())) + "\t" + std::to_string(count));
         stampWithLoopClock(stamp);
     } catch (...) {
+        say("repair: stamp not written: " + errorMessage(std::current_exception()));
     }
     std::string result = std::to_string(count) + " of " + std::to_string(served) + " used kalici copies deleted";
     say("repair: " + result);
@@ -170,6 +175,7 @@ void ownReport(const std::string& text) {
         try {
             f.version = facts.appVersion();
         } catch (...) {
+            say("repair report: no version: " + errorMessage(std::current_exception()));
         }
         f.os = facts.os();
         f.mobile = facts.isMobile();
@@ -190,6 +196,7 @@ void ownReport(const std::string& text) {
         s.inFlight.insert(loader);
         loader->load(request);
     } catch (...) {
+        say("repair report not sent: " + errorMessage(std::current_exception()));
     }
 }
 

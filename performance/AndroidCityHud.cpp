@@ -8,6 +8,7 @@
 
 #include "runtime/display/input_events.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/util/trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -282,6 +283,7 @@ void AndroidCityHud::placeBottomButton(LayoutPass& pass) {
             rt::Value layer4 = layers.get("getLayerByType").call({rt::Value(4)});
             guild = findByStyle(layer4.as<rt::DisplayObjectContainer>().get(), "mainToolBtn.PopTipBtn", 3, false);
         } catch (const std::exception&) {
+            rt::traceFailureOnce("city HUD: layer 4 not read, the guild button stays");
         }
     }
     const bool folded = collapsed_[BOTTOM];
@@ -370,6 +372,7 @@ void AndroidCityHud::cleanLayers() {
             try {
                 if (getLayer.isFunction()) visit(getLayer.call({rt::Value(type)}).as<rt::DisplayObject>());
             } catch (const std::exception&) {
+                rt::traceFailureOnce("city HUD: layer " + std::to_string(type) + " not read");
             }
         }
     }
@@ -513,6 +516,7 @@ void AndroidCityHud::onFullScreenClick(rt::Event& e) {
                 rt::Value v = language->callStatic("GetTranslation", args);
                 if (v.isText()) tips[i] = *v.text();
             } catch (const std::exception&) {
+                rt::traceFailureOnce(std::string("city HUD: no translation of ") + keys[i]);
             }
         }
     }

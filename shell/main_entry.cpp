@@ -18,8 +18,8 @@
 #include "runtime/platform/desktop_backend_loader.h"
 #include "runtime/platform/orderly_exit.h"
 #include "runtime/platform/platform.h"
+#include "runtime/platform/runtime.h"
 #include "runtime/platform/runtime_facts.h"
-#include "runtime/store/key_value_store.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -146,18 +146,21 @@ int run(const rt::RuntimeOptions& options) {
     return 0;
 }
 
-// Every way out ends here: what the stores hold reaches the disk, the loop's work is
-// dropped (which closes what it kept open), then the process ends, all within a bound.
-[[noreturn]] void endInOrder(int status) {
+// Every way out ends here: the runtime is torn down step by step (the stores reach the
+// disk, the backends close, the modules go, the loop closes), then the process ends, all
+// within a bound.
+[[noreturn]] void endInOrder(rt::Runtime& runtime, int status) {
     rt::OrderlyExit exit(status);
-    exit.step("flushing the key/value stores", [] { rt::KeyValueStore::flushAll(); });
-    exit.step("dropping the event loop's work", [] { rt::EventLoop::instance().reset(); });
+    for (auto& step : runtime.shutdownSteps())
+        exit.step(step.name, step.work);
     exit.end();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // First, so that it goes last: everything the run sets up stands on it.
+    rt::Runtime runtime;
     rt::RuntimeOptions options;
     try {
         options = rt::parseRuntimeOptions(argc, argv);
@@ -200,5 +203,5 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cerr << "vorna: " << e.what() << "\n";
     }
-    endInOrder(status);
+    endInOrder(runtime, status);
 }

@@ -52,7 +52,14 @@ void UpdateCheck::checkUpdate(Continuation continuation) {
         request->networkOnly = true;
         request->maxBodyBytes = MAX_LIST_BYTES;
         loader_->load(request);
+    } catch (const rt::Error& err) {
+        log_("update check not started: " + err.message());
+        goOn();
+    } catch (const std::exception& err) {
+        log_(std::string("update check not started: ") + err.what());
+        goOn();
     } catch (...) {
+        log_("update check not started");
         goOn();
     }
 }

@@ -1,20 +1,25 @@
 #include "runtime/core/definition_space.h"
 
 #include "runtime/core/error.h"
+#include "runtime/util/no_destroy.h"
 
 namespace rt {
 
-std::shared_ptr<DefinitionSpace> DefinitionSpace::sharedPtr() {
-    static std::shared_ptr<DefinitionSpace> space = [] {
-        std::shared_ptr<DefinitionSpace> s(new DefinitionSpace(nullptr));
-        s->adoptPendingClasses();
-        return s;
-    }();
-    return space;
+namespace {
+// Every class registered outside a code module's mapping, in registration order. The
+// class records are static objects of the program and its libraries; they stay.
+std::vector<ClassInfo*>& applicationClasses() {
+    static NoDestroy<std::vector<ClassInfo*>> classes;
+    return *classes;
 }
+} // namespace
 
-DefinitionSpace& DefinitionSpace::shared() {
-    return *sharedPtr();
+std::shared_ptr<DefinitionSpace> DefinitionSpace::createApplicationSpace() {
+    std::shared_ptr<DefinitionSpace> s(new DefinitionSpace(nullptr));
+    s->adoptPendingClasses();
+    for (ClassInfo* c : applicationClasses())
+        s->defineClass(*c);
+    return s;
 }
 
 std::shared_ptr<DefinitionSpace> DefinitionSpace::createChild(std::shared_ptr<DefinitionSpace> parent) {
@@ -67,8 +72,11 @@ void DefinitionSpace::defineClass(ClassInfo& info) {
 }
 
 void DefinitionSpace::adoptPendingClasses() {
-    for (ClassInfo* c : takePendingClasses())
+    // Only the application's spaces adopt: a code module's classes are taken by its loader.
+    for (ClassInfo* c : takePendingClasses()) {
+        applicationClasses().push_back(c);
         defineClass(*c);
+    }
 }
 
 std::vector<std::string> DefinitionSpace::names() const {

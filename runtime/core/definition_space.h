@@ -15,6 +15,9 @@ public:
     // The application's own space, holding the runtime's and the shell's classes.
     static DefinitionSpace& shared();
     static std::shared_ptr<DefinitionSpace> sharedPtr();
+    // A fresh application space (a runtime's): every class of the application, none of
+    // the code modules loaded so far.
+    static std::shared_ptr<DefinitionSpace> createApplicationSpace();
     // A new space whose lookups fall back to `parent`.
     static std::shared_ptr<DefinitionSpace> createChild(std::shared_ptr<DefinitionSpace> parent);
 

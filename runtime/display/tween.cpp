@@ -1,6 +1,7 @@
 #include "runtime/display/tween.h"
 
 #include "runtime/loop/event_loop.h"
+#include "runtime/platform/runtime.h"
 
 #include <algorithm>
 #include <climits>
@@ -49,14 +50,15 @@ TweenPhase tweenPhaseAt(double elapsed, double duration, int repeat, bool yoyo, 
     return p;
 }
 
-struct TweenScheduler {
+// One per runtime: its frame callback is on that runtime's loop.
+struct TweenScheduler : RuntimeService {
     std::vector<TweenPtr> tweens;
     uint64_t frameId = 0;
     bool registered = false;
 
-    static TweenScheduler& get() {
-        static TweenScheduler s;
-        return s;
+    static TweenScheduler& get() { return Runtime::current().service<TweenScheduler>(); }
+    ~TweenScheduler() override {
+        if (registered) EventLoop::instance().removeFrameCallback(frameId);
     }
 
     void prune() {

@@ -13,11 +13,6 @@ std::shared_ptr<ErrorScope>& currentSlot() {
 uint64_t nextListenerId = 1;
 } // namespace
 
-std::shared_ptr<ErrorScope> ErrorScope::root() {
-    static std::shared_ptr<ErrorScope> r(new ErrorScope("application", nullptr));
-    return r;
-}
-
 std::shared_ptr<ErrorScope> ErrorScope::create(std::string name, std::shared_ptr<ErrorScope> parent) {
     return std::shared_ptr<ErrorScope>(new ErrorScope(std::move(name), parent ? std::move(parent) : root()));
 }

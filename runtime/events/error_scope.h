@@ -47,6 +47,7 @@ public:
     };
 
 private:
+    friend class Runtime;
     ErrorScope(std::string name, std::shared_ptr<ErrorScope> parent)
         : name_(std::move(name)), parent_(std::move(parent)) {}
     struct Entry {

@@ -65,11 +65,6 @@ std::span<const std::uint8_t> asBytes(std::string_view s) {
 
 } // namespace
 
-AppDirectories& AppDirectories::instance() {
-    static AppDirectories dirs;
-    return dirs;
-}
-
 AppDirectories::AppDirectories() : storage_(defaultStorage()), install_(defaultInstall()) {}
 
 void AppDirectories::setStorage(fs::path dir) {

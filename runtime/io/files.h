@@ -41,6 +41,7 @@ public:
     static std::filesystem::path defaultInstall();
 
 private:
+    friend class Runtime;
     AppDirectories();
     std::filesystem::path storage_;
     std::filesystem::path install_;

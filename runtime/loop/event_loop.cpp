@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 #include <limits>
 
 namespace rt {
@@ -17,13 +21,29 @@ constexpr int64_t kVirtualPassUs = 1000;
 constexpr double kLongestDelayUs = 1e18;
 } // namespace
 
-EventLoop& EventLoop::instance() {
-    static EventLoop loop;
-    return loop;
+EventLoop::~EventLoop() {
+    if (close()) return;
+    // Their owners outlived the runtime; the loop forgets them rather than wait forever.
+    std::fprintf(stderr, "vorna: the event loop is destroyed with I/O sources still registered: %s\n",
+                 ioSourceNames().c_str());
 }
 
-EventLoop::~EventLoop() {
+std::string EventLoop::ioSourceNames() const {
+    std::string out;
+    for (IoSource* s : sources_) {
+        int status = 0;
+        const char* mangled = typeid(*s).name();
+        char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+        if (!out.empty()) out += ", ";
+        out += status == 0 && name ? name : mangled;
+        std::free(name);
+    }
+    return out;
+}
+
+bool EventLoop::close() {
     dropEverything();
+    return sources_.empty();
 }
 
 EventLoop::EventLoop() : start_(std::chrono::steady_clock::now()) {

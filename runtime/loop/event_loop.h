@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rt {
@@ -75,9 +76,21 @@ public:
     // For tests: drops every timer, task and frame callback and resets the clock.
     void reset();
 
-private:
+    // Drops every timer, task and frame callback, like reset(), and then refuses to go on
+    // when I/O sources are still registered: false, and they stay (their owners must
+    // remove them first). The destructor closes the loop and says so when it cannot.
+    bool close();
+    size_t ioSourceCount() const { return sources_.size(); }
+    // The kinds of the sources still registered ("rt::Socket::Connection, ..."), for the
+    // line that says why the loop cannot close.
+    std::string ioSourceNames() const;
+
     EventLoop();
     ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+private:
     struct Timer {
         Task task;
         std::shared_ptr<ErrorScope> scope;

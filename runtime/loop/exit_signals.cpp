@@ -1,5 +1,7 @@
 #include "runtime/loop/exit_signals.h"
 
+#include "runtime/platform/runtime.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,14 +19,17 @@ void onSignal(int signal) {
     [[maybe_unused]] ssize_t n = ::write(pipeFds[1], &number, 1);
 }
 
-ExitSignals& source() {
-    static ExitSignals s;
-    return s;
-}
 } // namespace
 
+ExitSignals::~ExitSignals() {
+    if (loop_) loop_->removeIoSource(this);
+}
+
 void ExitSignals::install(std::function<void(int)> callback) {
-    source().onSignal_ = std::move(callback);
+    // The runtime's: on its loop until its backends go. The pipe and the handlers stay
+    // for the process (a handler may run at any moment).
+    ExitSignals& source = Runtime::current().service<ExitSignals>();
+    source.onSignal_ = std::move(callback);
     if (pipeFds[0] < 0) {
         if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
             std::perror("vorna: no pipe for exit signals");
@@ -37,7 +42,10 @@ void ExitSignals::install(std::function<void(int)> callback) {
         for (int sig : {SIGTERM, SIGINT})
             ::sigaction(sig, &action, nullptr);
     }
-    EventLoop::instance().addIoSource(&source());
+    if (!source.loop_) {
+        source.loop_ = &EventLoop::instance();
+        source.loop_->addIoSource(&source);
+    }
 }
 
 void ExitSignals::collect(std::vector<pollfd>& fds, int&) {

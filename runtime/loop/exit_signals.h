@@ -3,13 +3,17 @@
 // the signal's number to a pipe; the loop, woken by the pipe, calls the callback on the
 // event thread. A second signal of the same kind ends the process at once.
 #include "runtime/loop/event_loop.h"
+#include "runtime/platform/runtime.h"
 
 #include <functional>
 
 namespace rt {
 
-class ExitSignals : public IoSource {
+class ExitSignals : public IoSource, public RuntimeService {
 public:
+    ExitSignals() = default;
+    ~ExitSignals() override;
+
     // Installs the handlers and adds the pipe to the loop; later calls replace the callback.
     static void install(std::function<void(int signal)> onSignal);
 
@@ -19,6 +23,7 @@ public:
 
 private:
     std::function<void(int)> onSignal_;
+    EventLoop* loop_ = nullptr;
 };
 
 } // namespace rt

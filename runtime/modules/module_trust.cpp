@@ -84,11 +84,6 @@ std::string readFile(const std::string& path) {
 }
 } // namespace
 
-ModuleTrust& ModuleTrust::instance() {
-    static ModuleTrust trust;
-    return trust;
-}
-
 ModuleTrust::ModuleTrust() = default;
 ModuleTrust::~ModuleTrust() = default;
 

@@ -51,6 +51,7 @@ public:
     static std::string defaultInstallationDirectory();
 
 private:
+    friend class Runtime;
     ModuleTrust();
     struct Key;
     void loadDefaultOnce() const;

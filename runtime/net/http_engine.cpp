@@ -19,11 +19,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 } // namespace
 
 HttpClientEngine& HttpClientEngine::instance() {
-    // Never destroyed: transfers may still refer to it at exit.
-    static HttpClientEngine* engine = new HttpClientEngine;
-    return *engine;
+    return Runtime::current().service<HttpClientEngine>();
 }
-
 
 HttpClientEngine::HttpClientEngine() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -33,6 +30,22 @@ HttpClientEngine::HttpClientEngine() {
     curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpClientEngine::onTimer);
     curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
     curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 32L);
+}
+
+HttpClientEngine::~HttpClientEngine() {
+    // Whatever is still in flight is cancelled; its loader is told nothing more.
+    while (!active_.empty()) {
+        auto t = active_.begin()->second;
+        if (!t->easy) {
+            active_.erase(active_.begin());
+            continue;
+        }
+        cancel(*t);
+    }
+    for (CURL* e : pool_)
+        curl_easy_cleanup(e);
+    curl_multi_cleanup(multi_);
+    if (loop_) loop_->removeIoSource(this);
 }
 
 int HttpClientEngine::onSocket(CURL*, curl_socket_t s, int what, void* userp, void*) {
@@ -109,9 +122,9 @@ size_t HttpClientEngine::onBody(char* data, size_t size, size_t n, void* userp) 
 
 void HttpClientEngine::start(const std::shared_ptr<HttpLoader::Transfer>& t, const HttpRequest& req,
                              std::string url, std::string body, bool post) {
-    if (!registered_) {
-        EventLoop::instance().addIoSource(this);
-        registered_ = true;
+    if (!loop_) {
+        loop_ = &EventLoop::instance();
+        loop_->addIoSource(this);
     }
     CURL* e;
     if (!pool_.empty()) {

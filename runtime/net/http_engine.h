@@ -3,6 +3,7 @@
 // Only the loader and the engine itself include this.
 #include "runtime/loop/event_loop.h"
 #include "runtime/net/http.h"
+#include "runtime/platform/runtime.h"
 
 #include <curl/curl.h>
 
@@ -42,9 +43,13 @@ struct HttpLoader::Transfer {
     }
 };
 
-class HttpClientEngine final : public IoSource {
+// One per runtime, on its loop; torn down with the runtime's backends. Loaders that
+// outlive it find their transfers released (no handle) and leave it alone.
+class HttpClientEngine final : public IoSource, public RuntimeService {
 public:
     static HttpClientEngine& instance();
+    HttpClientEngine();
+    ~HttpClientEngine() override;
 
     void start(const std::shared_ptr<HttpLoader::Transfer>& t, const HttpRequest& req, std::string url,
                std::string body, bool post);
@@ -61,7 +66,6 @@ public:
     }
 
 private:
-    HttpClientEngine();
     static int onSocket(CURL*, curl_socket_t s, int what, void* userp, void*);
     static int onTimer(CURLM*, long timeoutMs, void* userp);
     static size_t onHeader(char* data, size_t size, size_t n, void* userp);
@@ -79,7 +83,7 @@ private:
     std::unordered_map<CURL*, std::shared_ptr<HttpLoader::Transfer>> active_;
     std::vector<CURL*> pool_;
     HttpStats stats_;
-    bool registered_ = false;
+    EventLoop* loop_ = nullptr; // registered with it once the first request starts
 };
 
 } // namespace rt

@@ -2,6 +2,7 @@
 
 #include "runtime/events/error_scope.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/platform/runtime.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -12,8 +13,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 namespace rt {
+
+namespace {
+// Every connection of a runtime. Closed when the runtime stops its backends, so that no
+// descriptor outlives the loop that polls it, whoever still holds its socket.
+struct OpenConnections : RuntimeService {
+    std::set<Socket::Connection*> open;
+    ~OpenConnections() override;
+};
+} // namespace
 
 // One descriptor from connect() to close(); the loop polls it while it lives.
 struct Socket::Connection final : IoSource {
@@ -23,15 +34,18 @@ struct Socket::Connection final : IoSource {
     bool open = false;
     std::string input, output;
     EventLoop::TimerId timer = 0;
+    EventLoop& loop = EventLoop::instance();
+    OpenConnections& registry = Runtime::current().service<OpenConnections>();
 
-    explicit Connection(Socket* s) : owner(s) {}
+    explicit Connection(Socket* s) : owner(s) { registry.open.insert(this); }
     ~Connection() override {
-        if (timer) EventLoop::instance().cancel(timer);
-        EventLoop::instance().removeIoSource(this);
+        if (timer) loop.cancel(timer);
+        loop.removeIoSource(this);
         if (fd >= 0) ::close(fd);
+        registry.open.erase(this);
     }
 
-    void watch() { EventLoop::instance().addIoSource(this); }
+    void watch() { loop.addIoSource(this); }
 
     void collect(std::vector<pollfd>& fds, int&) override {
         short ev = POLLIN;
@@ -109,6 +123,15 @@ struct Socket::Connection final : IoSource {
         return true;
     }
 };
+
+OpenConnections::~OpenConnections() {
+    // Closing destroys the connection, which takes itself out of the set.
+    while (!open.empty()) {
+        Socket::Connection* c = *open.begin();
+        c->owner->close();
+        open.erase(c);
+    }
+}
 
 Socket::Socket() = default;
 Socket::~Socket() = default;

@@ -4,21 +4,16 @@
 
 namespace rt {
 
-Platform& Platform::instance() {
-    static Platform p;
-    return p;
-}
-
 Platform::Platform() {
     installHeadless();
 }
 
 void Platform::installHeadless(const RuntimeOptions& options) {
     headless_ = true;
-    RuntimeFacts::instance().apply(options);
+    facts_.apply(options);
     ScreenSize screen = options.screen.value_or(ScreenSize{1920, 1080});
     // Phones run full screen: the stage is the screen's pixels.
-    window_ = std::make_shared<HeadlessWindow>(screen.width, screen.height, RuntimeFacts::instance().isMobile());
+    window_ = std::make_shared<HeadlessWindow>(screen.width, screen.height, facts_.isMobile());
     webViewFactory_ = [] { return std::make_shared<HeadlessWebView>(); };
     sound_ = std::make_shared<RecordingSoundPlayer>();
     browser_ = std::make_shared<RecordingBrowser>();

@@ -32,7 +32,7 @@ public:
     void setSound(std::shared_ptr<SoundPlayer> s) { sound_ = std::move(s); }
     std::shared_ptr<BrowserOpener> browser() const { return browser_; }
     void setBrowser(std::shared_ptr<BrowserOpener> b) { browser_ = std::move(b); }
-    RuntimeFacts& facts() const { return RuntimeFacts::instance(); }
+    RuntimeFacts& facts() { return facts_; }
     // Asks the system to keep the device awake (or lets it sleep again). The request is
     // remembered; a backend that can keep a phone awake installs the handler.
     void keepAwake(bool on);
@@ -53,7 +53,9 @@ public:
     }
 
 private:
+    friend class Runtime;
     Platform();
+    RuntimeFacts facts_;
     bool headless_ = true;
     NativeWindowPtr window_;
     WebViewFactory webViewFactory_;

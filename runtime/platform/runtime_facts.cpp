@@ -21,11 +21,6 @@ std::string languageFromLocale(std::string_view locale) {
     return lang;
 }
 
-RuntimeFacts& RuntimeFacts::instance() {
-    static RuntimeFacts facts;
-    return facts;
-}
-
 RuntimeFacts::RuntimeFacts() {
     reset();
 }

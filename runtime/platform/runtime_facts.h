@@ -72,6 +72,7 @@ public:
     void reset();
 
 private:
+    friend class Platform;
     RuntimeFacts();
     PlatformKind platform_ = PlatformKind::Linux;
     bool debugger_ = false;

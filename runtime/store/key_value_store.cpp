@@ -1,5 +1,7 @@
 #include "runtime/store/key_value_store.h"
 
+#include "runtime/util/no_destroy.h"
+
 #include "runtime/io/file_lock.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
@@ -50,8 +52,9 @@ std::string trimSlashes(std::string_view p) {
 }
 
 std::map<std::pair<std::string, std::string>, std::weak_ptr<KeyValueStore>>& openStores() {
-    static std::map<std::pair<std::string, std::string>, std::weak_ptr<KeyValueStore>> stores;
-    return stores;
+    // Reached by the exit handler's flush: never destroyed.
+    static NoDestroy<std::map<std::pair<std::string, std::string>, std::weak_ptr<KeyValueStore>>> stores;
+    return *stores;
 }
 
 } // namespace
@@ -70,13 +73,14 @@ KeyValueStorePtr KeyValueStore::getLocal(const std::string& name, const std::str
     std::string path = trimSlashes(localPath);
     if (!validParts(path, true))
         throw ArgumentError("Cannot create KeyValueStore at local path \"" + localPath + "\".", 2134);
-    auto key = std::make_pair(path, name);
+    fs::path dir = AppDirectories::instance().storage() / "#kvstore";
+    if (!path.empty()) dir /= path;
+    // By directory too: a store of another storage directory (another runtime) is another store.
+    auto key = std::make_pair(dir.string(), name);
     auto& stores = openStores();
     if (auto existing = stores[key].lock()) return existing;
     static bool atExit = [] { return std::atexit([] { KeyValueStore::flushAll(); }) == 0; }();
     (void)atExit;
-    fs::path dir = AppDirectories::instance().storage() / "#kvstore";
-    if (!path.empty()) dir /= path;
     auto store = std::make_shared<KeyValueStore>(name, "/" + path, dir / (name + ".kv"));
     stores[key] = store;
     return store;

@@ -7,6 +7,7 @@
 #include "runtime/display/sprite.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/tests/support/host_definitions.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,10 @@ std::unique_ptr<rt::HeadlessStage> screenOf(int w, int h) {
 }
 
 struct Diagnostics : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
     std::vector<std::string> lines;
     std::function<void(const std::string&)> log = [this](const std::string& l) { lines.push_back(l); };
-    void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
-    }
-    void TearDown() override { loop.reset(); }
 };
 
 TEST_F(Diagnostics, WideLineOnlyAbove2000PixelsAndRepeatsOnlyWhenSlow) {

@@ -13,6 +13,7 @@
 #include "runtime/platform/platform.h"
 #include "runtime/platform/runtime_facts.h"
 #include "runtime/tests/support/http_test_server.h"
+#include "runtime/tests/support/test_runtime.h"
 #include "runtime/text/text_field.h"
 
 #include <nlohmann/json.hpp>
@@ -29,26 +30,14 @@ namespace {
 
 // A shell on a headless stage, talking to a scripted game site.
 struct ShellFixture : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime{{.temporaryInstall = true}};
+    rt::EventLoop& loop = runtime.loop();
     rt::test::HttpTestServer site;
-    fs::path storage, install;
+    fs::path storage = runtime.storage(), install = runtime.root() / "install";
     std::unique_ptr<rt::HeadlessStage> screen;
     std::shared_ptr<shell::Main> main;
 
     void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
-        auto root =
-            fs::temp_directory_path() / ("vorna-shell-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        storage = root / "storage";
-        install = root / "install";
-        fs::create_directories(storage);
-        fs::create_directories(install);
-        rt::AppDirectories::instance().setStorage(storage);
-        rt::AppDirectories::instance().setInstall(install);
-        rt::Platform::instance().installHeadless();
         site.route("/client/surum.txt", {.body = "linux 0.1 http://old\n"});
         site.route(
             "/giris.jsp",
@@ -68,8 +57,6 @@ struct ShellFixture : ::testing::Test {
         if (screen) screen->stage().removeChildren();
         main.reset();
         screen.reset();
-        loop.reset();
-        fs::remove_all(storage.parent_path());
     }
     void startShell() {
         screen = std::make_unique<rt::HeadlessStage>(1000, 600);

@@ -4,6 +4,7 @@
 #include "runtime/backend/desktop/webkit_view.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/platform/platform.h"
+#include "runtime/platform/runtime.h"
 
 #include <cstdlib>
 
@@ -11,16 +12,29 @@ namespace rt {
 
 namespace {
 
-struct Backend {
+// Owned by the runtime and torn down with its backends, while the loop the GLib
+// source is registered with still lives.
+struct Backend : RuntimeService {
     std::unique_ptr<GlibSource> glib;
     std::shared_ptr<GtkStageWindow> window;
     std::shared_ptr<Stage> ownStage;
     uint64_t frameId = 0;
+
+    ~Backend() override {
+        if (window) Platform::instance().installHeadless();
+        window.reset();
+        if (frameId) EventLoop::instance().removeFrameCallback(frameId);
+        if (ownStage && Stage::primary() == ownStage.get()) Stage::setPrimary(nullptr);
+        ownStage.reset();
+        // Let GTK finish tearing the widgets down before the loop stops driving it.
+        for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i)
+            g_main_context_iteration(nullptr, FALSE);
+        glib.reset();
+    }
 };
 
-Backend& backend() {
-    static Backend b;
-    return b;
+Backend* installed() {
+    return Runtime::current().findService<Backend>();
 }
 
 bool gtkReady() {
@@ -39,8 +53,7 @@ bool desktopDisplayAvailable() {
 }
 
 bool installDesktopBackend(const RuntimeOptions& options) {
-    Backend& b = backend();
-    if (b.window) return true;
+    if (installed()) return true;
     if (options.headless) return false;
     // WebKit reads this when its first view is made; set before anything can make one.
     prepareWebProcessEnvironment();
@@ -50,6 +63,7 @@ bool installDesktopBackend(const RuntimeOptions& options) {
     Platform& platform = Platform::instance();
     RuntimeFacts::instance().apply(options);
 
+    Backend& b = Runtime::current().service<Backend>();
     std::shared_ptr<Stage> stage;
     if (Stage* s = Stage::primary()) {
         stage = std::static_pointer_cast<Stage>(s->shared_from_this());
@@ -76,22 +90,12 @@ bool installDesktopBackend(const RuntimeOptions& options) {
 }
 
 void uninstallDesktopBackend() {
-    Backend& b = backend();
-    if (!b.window) return;
-    Platform::instance().installHeadless();
-    b.window.reset();
-    if (b.frameId) EventLoop::instance().removeFrameCallback(b.frameId);
-    b.frameId = 0;
-    if (b.ownStage && Stage::primary() == b.ownStage.get()) Stage::setPrimary(nullptr);
-    b.ownStage.reset();
-    // Let GTK finish tearing the widgets down before the loop stops driving it.
-    for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i)
-        g_main_context_iteration(nullptr, FALSE);
-    b.glib.reset();
+    Runtime::current().dropService<Backend>();
 }
 
 std::shared_ptr<GtkStageWindow> desktopWindow() {
-    return backend().window;
+    Backend* b = installed();
+    return b ? b->window : nullptr;
 }
 
 } // namespace rt

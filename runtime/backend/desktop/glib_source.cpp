@@ -15,15 +15,15 @@ GlibSource::~GlibSource() {
 }
 
 void GlibSource::install() {
-    if (installed_) return;
-    EventLoop::instance().addIoSource(this);
-    installed_ = true;
+    if (loop_) return;
+    loop_ = &EventLoop::instance();
+    loop_->addIoSource(this);
 }
 
 void GlibSource::uninstall() {
-    if (!installed_) return;
-    EventLoop::instance().removeIoSource(this);
-    installed_ = false;
+    if (!loop_) return;
+    loop_->removeIoSource(this);
+    loop_ = nullptr;
 }
 
 void GlibSource::collect(std::vector<pollfd>& fds, int& timeoutMs) {

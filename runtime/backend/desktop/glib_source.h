@@ -33,7 +33,7 @@ public:
 private:
     GMainContext* context_;
     bool owner_ = false;
-    bool installed_ = false;
+    EventLoop* loop_ = nullptr; // the loop it is registered with
     bool prepared_ = false;
     gint priority_ = 0;
     std::vector<GPollFD> polled_;

@@ -2,6 +2,7 @@
 
 #include "runtime/display/bitmap_data.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/platform/runtime.h"
 #include "runtime/render/png_writer.h"
 #include "runtime/render/renderer.h"
 
@@ -23,9 +24,12 @@ HeadlessStage::~HeadlessStage() {
 namespace {
 // Frame broadcasts reach every display object, so with several stages running
 // only the one started first sends them.
+// Per runtime: frame callback ids count from 1 again on each loop.
+struct RunningStages : RuntimeService {
+    std::set<uint64_t> ids;
+};
 std::set<uint64_t>& runningFrameIds() {
-    static std::set<uint64_t> ids;
-    return ids;
+    return Runtime::current().service<RunningStages>().ids;
 }
 } // namespace
 
