@@ -215,7 +215,7 @@ void StageReferance::bindSceneEvents() {
         sceneHookTimer->removeAllEventListeners();
     }
     _sceneEvents = std::move(instance);
-    bindFits(*_sceneEvents);
+    fits().bind(*_sceneEvents);
 }
 
 void StageReferance::setStageMouseChildren(bool on) {
@@ -230,7 +230,7 @@ void StageReferance::setStageMouseChildren(bool on) {
 }
 
 void StageReferance::resetForTests() {
-    resetFits();
+    _fits.reset();
     stageListeners().clear();
     frameListener().remove();
     if (keyboardTimer) keyboardTimer->stop();
