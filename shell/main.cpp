@@ -24,6 +24,8 @@
 #include "runtime/text/text_format.h"
 #include "runtime/util/trace.h"
 
+#include <unistd.h>
+
 namespace shell {
 
 std::string Main::BASE;
@@ -109,7 +111,8 @@ void Main::init() {
     } catch (...) {
         rt::traceFailure("log file path");
     }
-    log("shell start, log=" + logPath + (testKanal ? " TEST CHANNEL" : ""));
+    // Two copies may write one log: each start names its process.
+    log("shell start, log=" + logPath + ", process " + std::to_string(::getpid()) + (testKanal ? " TEST CHANNEL" : ""));
     // 9. Title diagnostics, on a debugging runtime only.
     if (facts.isDebugger()) {
         titleDiag_ = std::make_unique<TitleDiag>(log_.function());
@@ -167,6 +170,9 @@ void Main::pencereHazirla() {
         rt::Rectangle area = window->stageArea();
         WindowPlan plan = planWindow(wish, {v.x, v.y, v.width, v.height}, {b.x, b.y, b.width, b.height},
                                      area.width, area.height);
+        // A second copy on the same storage opens aside, not exactly over the first.
+        windowSlot_ = WindowSlot::take(rt::AppDirectories::instance().storage());
+        if (!plan.maximise) plan.bounds = offsetForCopy(plan.bounds, windowSlot_.index(), {v.x, v.y, v.width, v.height});
         window->setBounds({plan.bounds.x, plan.bounds.y, plan.bounds.width, plan.bounds.height});
         tam = plan.maximise;
     } catch (...) {
@@ -185,6 +191,21 @@ void Main::pencereHazirla() {
             rt::traceFailure("window maximise");
         }
     }
+    // The maximised state is kept for the next run as it changes, so no way out loses it.
+    windowWish_ = wish;
+    std::weak_ptr<rt::NativeWindow> weakWindow = window;
+    windowListeners_ += window->addEventListener(rt::Event::RESIZE, [this, weakWindow](rt::Event&) {
+        auto w = weakWindow.lock();
+        if (!w) return;
+        auto text = windowFileAfter(windowWish_, w->maximized());
+        if (!text) return;
+        try {
+            rt::FileRef::storage(contracts::files::WINDOW).write(*text);
+            windowWish_ = *text;
+        } catch (...) {
+            rt::traceFailure("window state");
+        }
+    });
 }
 
 void Main::layout() {
@@ -247,7 +268,9 @@ void Main::showUpdate(const std::string& newVersion, const std::string& own, con
 
 void Main::afterUpdateCheck() {
     // Every installed code module must pass the check the runtime makes before running one.
-    std::vector<TamperFinding> findings = checkInstalledModules();
+    InstalledCheck check = checkInstalledModules();
+    verifiedModules_ = std::move(check.verified);
+    const auto& findings = check.findings;
     if (!findings.empty()) {
         for (auto& f : findings)
             log("installed file check failed: " + f.file + ": " + f.reason);
@@ -353,8 +376,11 @@ void Main::startGame(const QueryRecord& record) {
     clockWatch_->start();
     // 5, 6. The loader module; a missing file raises here and reaches onUncaught.
     const std::string file = std::string(contracts::files::LOADER_MODULE) + kModuleExt;
-    rt::ByteArray bytes = rt::FileRef::install(file).readAll();
-    log(file + " " + std::to_string(bytes.length()) + " bytes, starting");
+    std::optional<rt::VerifiedContainer> verified = takeVerified(file);
+    rt::ByteArray bytes;
+    if (!verified) bytes = rt::FileRef::install(file).readAll();
+    const size_t length = verified ? verified->bytes().size() : bytes.length();
+    log(file + " " + std::to_string(length) + " bytes, starting");
     // 7. The start parameters.
     StartParameters params = startParameters(record, configAddress(BASE, testKanal));
     // 8. Mirrored into the root's parameters.
@@ -395,15 +421,23 @@ void Main::startGame(const QueryRecord& record) {
         [this](rt::UncaughtErrorEvent& e) { onUncaught(e); }, this);
     // 11. Lowest child, beneath the status text.
     addChildAt(gameLoader_, 0);
-    // 12.
-    gameLoader_->loadBytes(bytes.bytes(), std::move(context));
+    // 12. The container checked before the login page is not checked again.
+    if (verified) {
+        gameLoader_->loadVerified(std::move(*verified), std::move(context));
+    } else {
+        gameLoader_->loadBytes(bytes.bytes(), std::move(context));
+    }
 }
 
 void Main::loadPerformanceModule() {
     const std::string file = std::string(contracts::files::PERFORMANCE_MODULE) + kModuleExt;
-    rt::FileRef ref = rt::FileRef::install(file);
-    if (!ref.exists()) return;
-    rt::ByteArray bytes = ref.readAll();
+    std::optional<rt::VerifiedContainer> verified = takeVerified(file);
+    rt::ByteArray bytes;
+    if (!verified) {
+        rt::FileRef ref = rt::FileRef::install(file);
+        if (!ref.exists()) return;
+        bytes = ref.readAll();
+    }
     performanceLoader_ = std::make_shared<rt::CodeLoader>(contracts::files::PERFORMANCE_MODULE);
     performanceUncaught_ = performanceLoader_->uncaughtErrorScope()->addListener(
         [this](rt::UncaughtErrorEvent& e) { onUncaught(e); }, this);
@@ -411,7 +445,19 @@ void Main::loadPerformanceModule() {
     rt::LoadContext context;
     context.allowCodeImport = true;
     context.moduleName = contracts::files::PERFORMANCE_MODULE;
-    performanceLoader_->loadBytes(bytes.bytes(), std::move(context));
+    if (verified) {
+        performanceLoader_->loadVerified(std::move(*verified), std::move(context));
+    } else {
+        performanceLoader_->loadBytes(bytes.bytes(), std::move(context));
+    }
+}
+
+std::optional<rt::VerifiedContainer> Main::takeVerified(const std::string& file) {
+    auto it = verifiedModules_.find(file);
+    if (it == verifiedModules_.end()) return std::nullopt;
+    std::optional<rt::VerifiedContainer> out = std::move(it->second);
+    verifiedModules_.erase(it);
+    return out;
 }
 
 void Main::onUncaught(rt::UncaughtErrorEvent& event) {
