@@ -195,7 +195,7 @@ void AndroidCityHud::layoutButtons() {
 }
 
 AndroidCityHud::LayoutPass AndroidCityHud::measure(const HudWords& words) const {
-    LayoutPass pass{words};
+    LayoutPass pass(words);
     pass.chatBar = instanceOf(names::CHAT_BAR);
     pass.chat = pass.chatBar.as<rt::DisplayObject>();
     pass.chatAttached = attached(pass.chat.get());

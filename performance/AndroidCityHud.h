@@ -75,6 +75,7 @@ private:
     void subscribe();
     // One pass of the buttons: what the scene holds, then each button group in turn.
     struct LayoutPass {
+        explicit LayoutPass(const HudWords& w) : words(w) {}
         const HudWords& words;
         double size = 0;
         rt::Value chatBar;

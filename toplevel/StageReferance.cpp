@@ -1,5 +1,7 @@
 #include "toplevel/StageReferance.h"
 
+#include "toplevel/SceneFits.h"
+
 #include "runtime/display/input_events.h"
 #include "runtime/platform/runtime_facts.h"
 #include "utils/ClassUtils.h"
