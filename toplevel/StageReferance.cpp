@@ -1,5 +1,7 @@
 #include "toplevel/StageReferance.h"
 
+#include "toplevel/SceneFits.h"
+
 #include "runtime/display/input_events.h"
 #include "runtime/platform/runtime_facts.h"
 #include "utils/ClassUtils.h"
@@ -215,7 +217,7 @@ void StageReferance::bindSceneEvents() {
         sceneHookTimer->removeAllEventListeners();
     }
     _sceneEvents = std::move(instance);
-    bindFits(*_sceneEvents);
+    fits().bind(*_sceneEvents);
 }
 
 void StageReferance::setStageMouseChildren(bool on) {
@@ -230,7 +232,7 @@ void StageReferance::setStageMouseChildren(bool on) {
 }
 
 void StageReferance::resetForTests() {
-    resetFits();
+    _fits.reset();
     stageListeners().clear();
     frameListener().remove();
     if (keyboardTimer) keyboardTimer->stop();
