@@ -1,8 +1,10 @@
 #include "toplevel/StageReferance.h"
 
+#include "toplevel/SceneFits.h"
+
+#include "runtime/core/definition_space.h"
 #include "runtime/display/input_events.h"
 #include "runtime/platform/runtime_facts.h"
-#include "utils/ClassUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,13 +217,13 @@ void StageReferance::bindSceneEvents() {
         sceneHookTimer->removeAllEventListeners();
     }
     _sceneEvents = std::move(instance);
-    bindFits(*_sceneEvents);
+    fits().bind(*_sceneEvents);
 }
 
 void StageReferance::setStageMouseChildren(bool on) {
     _stageMouseChildren = on;
     if (_stage) _stage->setMouseChildren(on);
-    rt::ClassInfo* director = utils::ClassUtils::uiSourceDomain()->findClass(kDirector);
+    rt::ClassInfo* director = rt::DefinitionSpace::shared().findClass(kDirector);
     if (!director) return;
     rt::Value instance = director->getStatic("instance");
     if (!instance.isObject()) return;
@@ -230,7 +232,7 @@ void StageReferance::setStageMouseChildren(bool on) {
 }
 
 void StageReferance::resetForTests() {
-    resetFits();
+    _fits.reset();
     stageListeners().clear();
     frameListener().remove();
     if (keyboardTimer) keyboardTimer->stop();
