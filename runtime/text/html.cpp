@@ -153,6 +153,9 @@ public:
             if (decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n') continue;
             normal += decoded[i] == '\n' ? '\r' : decoded[i];
         }
+        // Invalid UTF-8 becomes replacement characters here, piece by piece, so that the
+        // runs count the same code points as the text holds.
+        normal = encodeUtf8(decodeUtf8(normal));
         flushBreak(f);
         out_.text += normal;
         push(codePointCount(normal), f);
