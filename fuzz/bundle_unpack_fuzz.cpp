@@ -15,17 +15,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static rt::test::HttpTestServer* site = [] {
+    static const bool ready = [] {
         rt::AppDirectories::instance().setStorage(fuzzing::scratchDir() / "storage");
         rt::AppDirectories::instance().setInstall(fuzzing::scratchDir() / "install");
-        return new rt::test::HttpTestServer();
+        return true;
     }();
+    (void)ready;
+    // The test server keeps a thread per connection until it stops: a fresh one now
+    // and then, so that a long run does not run out of them.
+    static std::unique_ptr<rt::test::HttpTestServer> server;
+    static int runs = 0;
+    if (!server || ++runs % 256 == 0) server = std::make_unique<rt::test::HttpTestServer>();
+    rt::test::HttpTestServer* site = server.get();
     std::string_view in(reinterpret_cast<const char*>(data), size);
     size_t nul = in.find('\0');
     std::string list(in.substr(0, nul));
@@ -51,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const char* end : {"pre-download finished", "list request failed", "list not available",
                                 " 0 bundles + 0 single files to download", "another window is downloading"})
             if (line.find(end) != std::string::npos) over = true;
-    });
+    }, [](const std::string&, const std::string& error) { return error; });
     loop.runUntil([&] { return over; }, 3000);
 
     const fs::path root = fuzzing::scratchDir() / "storage" / devicecache::DIR;

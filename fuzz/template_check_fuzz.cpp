@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +32,18 @@ std::string_view line(std::string_view& in) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static rt::test::HttpTestServer* site = [] {
+    static const bool ready = [] {
         rt::AppDirectories::instance().setStorage(fuzzing::scratchDir());
         rt::EventLoop::instance().useVirtualClock(false);
-        return new rt::test::HttpTestServer();
+        return true;
     }();
+    (void)ready;
+    // The test server keeps a thread per connection until it stops: a fresh one now
+    // and then, so that a long run does not run out of them.
+    static std::unique_ptr<rt::test::HttpTestServer> server;
+    static int runs = 0;
+    if (!server || ++runs % 256 == 0) server = std::make_unique<rt::test::HttpTestServer>();
+    rt::test::HttpTestServer* site = server.get();
     std::string_view in(reinterpret_cast<const char*>(data), size);
     std::string previousTag(line(in));
     std::string_view answer = line(in);
