@@ -66,8 +66,7 @@ public:
     static rt::Point centringSize(rt::DisplayObject& object, bool visibleSize);
     static void centreOnGameStage(rt::DisplayObject& object, bool visibleSize);
 
-    // Tests: takes the layers down so that setup runs again.
-    void resetForTests();
+    ~LayerManager() override;
 
 private:
     void fadeIn(const rt::DisplayObjectPtr& object);

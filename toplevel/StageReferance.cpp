@@ -11,7 +11,7 @@ namespace toplevel {
 
 int StageReferance::_stageHeight = 0;
 int StageReferance::_stageWidth = 0;
-std::shared_ptr<rt::Stage> StageReferance::_stage;
+StageReferance::WeakStage StageReferance::_stage;
 std::shared_ptr<rt::Sprite> StageReferance::androidProjection;
 std::shared_ptr<rt::Timer> StageReferance::keyboardTimer;
 std::weak_ptr<rt::DisplayObject> StageReferance::_keyboardRoot;
@@ -50,6 +50,7 @@ rt::EventDispatcher& StageReferance::dispatcher() {
 
 void StageReferance::setup(std::shared_ptr<rt::Stage> stage, bool debug) {
     if (_stage || !stage) return;
+    joinFramework();
     isDebug = debug;
     _stage = std::move(stage);
     auto& listeners = stageListeners();
@@ -90,7 +91,7 @@ rt::DisplayObjectContainer* StageReferance::layoutRoot() {
 
 std::shared_ptr<rt::DisplayObjectContainer> StageReferance::layoutRootPtr() {
     if (androidProjection) return androidProjection;
-    return _stage;
+    return _stage.lock();
 }
 
 void StageReferance::setStageWidth(int w) {
@@ -229,7 +230,7 @@ void StageReferance::setStageMouseChildren(bool on) {
     if (scene.isObject()) scene.set("touchableChildren", on);
 }
 
-void StageReferance::resetForTests() {
+void StageReferance::releaseState() {
     resetFits();
     stageListeners().clear();
     frameListener().remove();
@@ -272,7 +273,9 @@ VORNA_DEFINE_CLASS(StageReferance, "com.brelwick.toplevel.StageReferance") {
         .staticMethod("getStageWidth", &StageReferance::stageWidth)
         .staticMethod("getStageHeight", &StageReferance::stageHeight);
     // The stage, for code that reaches this class by name (the device cache's repair).
-    cls.staticVariable("stage", &_stage);
+    cls.staticAccessor(
+        "stage", [] { return _stage ? rt::Value(rt::ObjectPtr(_stage.lock())) : rt::Value(nullptr); },
+        [](rt::Value v) { _stage = v.as<rt::Stage>(); });
 }
 
 } // namespace toplevel

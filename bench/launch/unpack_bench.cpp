@@ -1,6 +1,7 @@
 // Unpacking an interface definitions package of 200 component sets (about 2 MB inflated)
 // into the component factory, as the launch does before it starts the host; the target
 // is under 50 ms. The inflate-and-read part alone is measured beside it.
+#include "game-loader/Framework.h"
 #include "game-loader/launch/UiPackage.h"
 #include "instance/ComponentFactory.h"
 #include "runtime/core/xml.h"
@@ -54,7 +55,7 @@ void UnpackIntoFactory(benchmark::State& state) {
     const Package& p = package();
     for (auto _ : state) {
         state.PauseTiming();
-        instance::ComponentFactory::resetForTests();
+        gameloader::Framework::current().componentFactory.reset();
         auto& factory = instance::ComponentFactory::Instance();
         state.ResumeTiming();
         size_t n = gameloader::unpackUiPackage(

@@ -4,6 +4,8 @@
 #include "game-loader/utils/ErrorLog.h"
 
 #include "runtime/core/error.h"
+#include "runtime/tests/support/test_runtime.h"
+#include "game-loader/Framework.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +16,9 @@ namespace {
 // A hosting page that records what it is asked.
 class PageBridgeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = PageBridge::current();
-        DesktopManager::Instance().resetForTests();
-    }
-    void TearDown() override {
-        PageBridge::current() = saved_;
-        DesktopManager::Instance().resetForTests();
-    }
+    void SetUp() override { saved_ = PageBridge::current(); }
+    void TearDown() override { PageBridge::current() = saved_; }
+    rt::test::TestRuntime runtime;
     void withPage(bool available) {
         auto& b = PageBridge::current();
         b.available = [available] { return available; };
@@ -58,7 +55,7 @@ TEST_F(PageBridgeTest, PageCallsInOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"ExitGameToLogin", "callInterruption|demo|turkey"}));
 
     calls.clear();
-    DesktopManager::Instance().resetForTests();
+    Framework::current().desktop.reset(); // not marked a desktop client any more
     m.navigateToStore("Oyun", "  https://site/  ");
     m.existGame("https://home/\";alert(1);//", "demo", "other");
     EXPECT_EQ(calls, (std::vector<std::string>{"addfavorite|https://site/|Oyun", "addToFavorite|",

@@ -61,11 +61,6 @@ std::vector<int> directionList(const std::string& text) {
 
 } // namespace
 
-ShowTipManager& ShowTipManager::Instance() {
-    static ShowTipManager manager;
-    return manager;
-}
-
 void ShowTipManager::setup(std::shared_ptr<rt::DisplayObjectContainer> container) {
     container_ = container;
 }
@@ -306,7 +301,7 @@ void ShowTipManager::startLoader() {
                loader::LoaderPriority::Priority_8, counted);
 }
 
-void ShowTipManager::resetForTests() {
+ShowTipManager::~ShowTipManager() {
     stopFollowing();
     targets_.clear();
     cache_.clear();
