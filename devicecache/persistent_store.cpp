@@ -90,15 +90,17 @@ void kalNext() {
     ++s.kRunning;
     fetch(s.base + contracts::site::RESOURCE + remainder, true, {}, [r](FetchResult& res) {
         auto& st = state();
-        if (res.kind == FetchResult::Complete && (res.status == 200 || res.status == 0) && res.body &&
-            res.body->length() > 0) {
+        // A body cut short fails as an I/O error that still carries what came and its status.
+        const bool partial = res.kind == FetchResult::IoError && res.status == 200 && res.body;
+        if (partial || (res.kind == FetchResult::Complete && (res.status == 200 || res.status == 0) && res.body &&
+                        res.body->length() > 0)) {
             std::int64_t length = std::int64_t(res.body->length());
             std::string expected = res.header("content-length");
             std::int64_t want = parseSize(expected);
-            if (!encoded(res) && !expected.empty() && want != length) {
+            if (partial || (!encoded(res) && !expected.empty() && want != length)) {
                 ++VuskPack::rejected;
-                sorun("download cut short, not saved: " + r + " (" + std::to_string(length) + " of " + expected +
-                      " bytes)");
+                sorun("download cut short, not saved: " + r + " (" + std::to_string(length) + " of " +
+                      (expected.empty() ? "?" : expected) + " bytes)");
             } else if (!nameMatches(r, res.body->bytes())) {
                 ++VuskPack::rejected;
                 sorun("download does not match its name, not saved: " + r + " (" + std::to_string(length) + " bytes)");

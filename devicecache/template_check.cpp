@@ -54,16 +54,20 @@ void checkTemplate() {
             say("tempinfos.xml unchanged: served from the device");
             return;
         }
-        if (res.kind != FetchResult::Complete) return;
+        // A body cut short fails as an I/O error that still carries what came and its status.
+        const bool partial = res.kind == FetchResult::IoError && res.status == 200 && res.body;
+        if (res.kind != FetchResult::Complete && !partial) return;
         std::string etag = res.header("etag");
-        if (res.status != 200 || !res.body || res.body->length() < MIN_TEMPLATE_BYTES || etag.empty()) return;
+        if (res.status != 200 || !res.body || etag.empty()) return;
         std::string expected = res.header("content-length");
         std::int64_t want = parseSize(expected);
         std::int64_t length = std::int64_t(res.body->length());
-        if (!encoded(res) && !expected.empty() && want != length) {
-            sorun("tempinfos.xml cut short, not stored (" + std::to_string(length) + " of " + expected + ")");
+        if (partial || (!encoded(res) && !expected.empty() && want != length)) {
+            sorun("tempinfos.xml cut short, not stored (" + std::to_string(length) + " of " +
+                  (expected.empty() ? "?" : expected) + ")");
             return;
         }
+        if (res.body->length() < MIN_TEMPLATE_BYTES) return;
         try {
             writeThroughTemp(rt::FileRef::storage(kpath(TEMPLATE)), res.body->bytes(), 1000000);
             rt::FileRef::storage(kpath(TEMPLATE_TAG)).write(etag);

@@ -16,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         if (step.kind == shell::InputStep::Kind::Click && (!std::isfinite(step.x) || !std::isfinite(step.y)))
             __builtin_trap();
+        // A wait always looks for something; a name or style name is one word.
+        if (step.kind == shell::InputStep::Kind::Wait &&
+            (step.text.empty() || ((step.until == shell::InputStep::Until::Name ||
+                                    step.until == shell::InputStep::Until::Style) &&
+                                   step.text.find_first_of(" \t") != std::string::npos)))
+            __builtin_trap();
     }
     return 0;
 }

@@ -24,6 +24,8 @@
 #include "runtime/text/text_format.h"
 #include "runtime/util/trace.h"
 
+#include <unistd.h>
+
 namespace shell {
 
 std::string Main::BASE;
@@ -109,7 +111,8 @@ void Main::init() {
     } catch (...) {
         rt::traceFailure("log file path");
     }
-    log("shell start, log=" + logPath + (testKanal ? " TEST CHANNEL" : ""));
+    // Two copies may write one log: each start names its process.
+    log("shell start, log=" + logPath + ", process " + std::to_string(::getpid()) + (testKanal ? " TEST CHANNEL" : ""));
     // 9. Title diagnostics, on a debugging runtime only.
     if (facts.isDebugger()) {
         titleDiag_ = std::make_unique<TitleDiag>(log_.function());
@@ -167,6 +170,9 @@ void Main::pencereHazirla() {
         rt::Rectangle area = window->stageArea();
         WindowPlan plan = planWindow(wish, {v.x, v.y, v.width, v.height}, {b.x, b.y, b.width, b.height},
                                      area.width, area.height);
+        // A second copy on the same storage opens aside, not exactly over the first.
+        windowSlot_ = WindowSlot::take(rt::AppDirectories::instance().storage());
+        if (!plan.maximise) plan.bounds = offsetForCopy(plan.bounds, windowSlot_.index(), {v.x, v.y, v.width, v.height});
         window->setBounds({plan.bounds.x, plan.bounds.y, plan.bounds.width, plan.bounds.height});
         tam = plan.maximise;
     } catch (...) {
@@ -185,6 +191,21 @@ void Main::pencereHazirla() {
             rt::traceFailure("window maximise");
         }
     }
+    // The maximised state is kept for the next run as it changes, so no way out loses it.
+    windowWish_ = wish;
+    std::weak_ptr<rt::NativeWindow> weakWindow = window;
+    windowListeners_ += window->addEventListener(rt::Event::RESIZE, [this, weakWindow](rt::Event&) {
+        auto w = weakWindow.lock();
+        if (!w) return;
+        auto text = windowFileAfter(windowWish_, w->maximized());
+        if (!text) return;
+        try {
+            rt::FileRef::storage(contracts::files::WINDOW).write(*text);
+            windowWish_ = *text;
+        } catch (...) {
+            rt::traceFailure("window state");
+        }
+    });
 }
 
 void Main::layout() {

@@ -10,6 +10,7 @@
 #include "shell/title_diag.h"
 #include "shell/update_check.h"
 #include "shell/wide_diag.h"
+#include "shell/window_slot.h"
 
 #include "runtime/display/sprite.h"
 #include "runtime/events/error_scope.h"
@@ -101,6 +102,9 @@ private:
     std::shared_ptr<rt::CodeLoader> performanceLoader_;
     std::weak_ptr<UpdatePrompt> prompt_;
     rt::ListenerGroup stageListeners_;
+    rt::ListenerGroup windowListeners_;
+    WindowSlot windowSlot_;
+    std::string windowWish_;
     uint64_t loginWatch_ = 0;
     uint64_t rootUncaught_ = 0;
     uint64_t loaderUncaught_ = 0;

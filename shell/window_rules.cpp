@@ -51,4 +51,21 @@ WindowPlan planWindow(std::string_view wish, const Bounds& visible, const Bounds
     return plan;
 }
 
+Bounds offsetForCopy(const Bounds& planned, int slot, const Bounds& visible) {
+    if (slot <= 0) return planned;
+    const double step = 32.0 * slot;
+    Bounds b = planned;
+    b.x = std::max(visible.x, std::min(planned.x + step, visible.x + visible.width - planned.width));
+    b.y = std::max(visible.y, std::min(planned.y + step, visible.y + visible.height - planned.height));
+    return b;
+}
+
+std::optional<std::string> windowFileAfter(std::string_view wish, bool maximised) {
+    if (maximised) return wish == "tam" ? std::nullopt : std::optional<std::string>("tam");
+    // Restored, the window's size is still the maximised one when the state changes; the
+    // next run takes its default size instead.
+    if (wish != "tam") return std::nullopt;
+    return std::string();
+}
+
 } // namespace shell

@@ -24,4 +24,13 @@ std::string windowWish(std::string_view fileStart);
 WindowPlan planWindow(std::string_view wish, const Bounds& visible, const Bounds& window, double stageWidth,
                       double stageHeight);
 
+// A later copy of the client (slot 1, 2, ...) opens its window that many steps of 32
+// pixels down and right of the first, kept inside the visible area.
+Bounds offsetForCopy(const Bounds& planned, int slot, const Bounds& visible);
+
+// What "pencere.txt" should hold after the window's maximised state changed: "tam" while
+// maximised; nothing (the default size) once it is not, when the file had said "tam";
+// none (the file stays) otherwise.
+std::optional<std::string> windowFileAfter(std::string_view wish, bool maximised);
+
 } // namespace shell

@@ -59,7 +59,8 @@ TEST_F(Persistent, DownloadsAreTestedBeforeTheyAreStored) {
     const std::string r = md5Named("ui/k", body);
     const std::vector<Case> cases = {
         {"whole", {.body = body}, true, ""},
-        {"cut short by the connection", {.body = body, .contentLength = 5000}, false, ""},
+        {"cut short by the connection", {.body = body, .contentLength = 5000}, false,
+         "download cut short, not saved: " + r + " (4000 of 5000 bytes)"},
         // The announced length is that of the compressed body, not of what it inflates to.
         {"encoded", {.headers = {{"Content-Encoding", "gzip"}}, .body = gzip(body)}, true, ""},
         {"wrong content", {.body = std::string(4000, 'w')}, false,
@@ -126,7 +127,8 @@ TEST_F(Persistent, TemplateIsRevalidatedByItsTag) {
          "tempinfos.xml unchanged: served from the device"},
         {"too small", false, {.headers = {{"ETag", "\"v1\""}}, .body = bigText(900, 'x')}, false, ""},
         {"no tag", false, {.body = xml}, false, ""},
-        {"cut short", false, {.headers = {{"ETag", "\"v1\""}}, .body = xml, .contentLength = 3000}, false, ""},
+        {"cut short", false, {.headers = {{"ETag", "\"v1\""}}, .body = xml, .contentLength = 3000}, false,
+         "tempinfos.xml cut short, not stored (2000 of 3000)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,7 +8,7 @@
 //   status > 399:     open, httpResponseStatus, httpStatus, ioError
 //   no connection, a reset or a body cut short:
 //                     open, [httpResponseStatus when headers came], httpStatus (0 when no
-//                     headers came), ioError
+//                     headers came), ioError; bodyBytes() then holds what arrived
 //   scheme other than http, https, app-storage, app (only http and https for a
 //   networkOnly request); a local path that leaves its directory:
 //                     securityError (#2048)
@@ -81,7 +81,8 @@ public:
     void close();
 
     bool loading() const { return bool(transfer_); }
-    // The body of the last completed request as bytes (for every data format).
+    // The body of the last completed request as bytes (for every data format); after an
+    // ioError with a status below 400 (a body cut short), the part that arrived.
     BytesPtr bodyBytes() const { return body_; }
     int status() const { return status_; }
     // The address the answer came from, after redirects.
@@ -96,7 +97,8 @@ private:
     void onProgress(double loaded, double total);
     void dispatchStatus(const std::string& type, int status);
     void onDone(int status, std::vector<uint8_t>&& body);
-    void onFailure(int status, const std::string& url, bool security, const std::string& detail);
+    void onFailure(int status, const std::string& url, bool security, const std::string& detail,
+                   std::vector<uint8_t>&& partial = {});
     void loadLocal(const std::string& url);
     void setData(std::vector<uint8_t>&& body);
 
@@ -114,6 +116,8 @@ struct HttpSettings {
     // A transfer that receives no byte for this long fails (a server that stops
     // sending would otherwise hold its connection for ever).
     long stallSeconds = 30;
+    // The certificates (PEM) TLS peers are checked against; empty: the system's.
+    std::string caFile;
 };
 HttpSettings& httpSettings();
 

@@ -163,6 +163,10 @@ void HttpClientEngine::start(const std::shared_ptr<HttpLoader::Transfer>& t, con
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
+    if (!httpSettings().caFile.empty()) {
+        curl_easy_setopt(e, CURLOPT_CAINFO, httpSettings().caFile.c_str());
+        t->ownTrust = true;
+    }
 
     curl_slist* list = nullptr;
     for (auto& h : req.requestHeaders) {
@@ -204,7 +208,7 @@ void HttpClientEngine::release(HttpLoader::Transfer& t) {
     stats_.connectsMade += connects;
     curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(t.easy, CURLOPT_ERRORBUFFER, nullptr);
-    if (pool_.size() < kMaxPooledHandles)
+    if (pool_.size() < kMaxPooledHandles && !t.ownTrust)
         pool_.push_back(t.easy);
     else
         curl_easy_cleanup(t.easy);
@@ -292,7 +296,11 @@ void HttpClientEngine::finish(const std::shared_ptr<HttpLoader::Transfer>& t, CU
     release(*t);
     HttpLoader* owner = t->owner;
     if (result != CURLE_OK) {
-        owner->onFailure(haveHeaders ? int(code) : 0, url, false, detail);
+        // What came of a body cut short goes with the failure, so a caller can tell how
+        // much arrived.
+        std::vector<uint8_t> partial;
+        if (haveHeaders && code < 400) partial = std::move(t->body);
+        owner->onFailure(haveHeaders ? int(code) : 0, url, false, detail, std::move(partial));
     } else if (code >= 400) {
         owner->onFailure(int(code), url, false, "HTTP status " + std::to_string(code));
     } else {

@@ -35,6 +35,8 @@ struct HttpLoader::Transfer {
     size_t maxBody = HttpRequest::DEFAULT_MAX_BODY_BYTES;
     size_t reportedBytes = 0;
     bool progressSent = false;
+    // Checked against other certificates than the system's: the handle is not reused.
+    bool ownTrust = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // Something the owner has not been told yet: the open, the headers, or more body.

@@ -188,10 +188,12 @@ void HttpLoader::onDone(int status, std::vector<uint8_t>&& body) {
     dispatchEvent(std::make_shared<Event>(Event::COMPLETE));
 }
 
-void HttpLoader::onFailure(int status, const std::string& url, bool security, const std::string& detail) {
+void HttpLoader::onFailure(int status, const std::string& url, bool security, const std::string& detail,
+                           std::vector<uint8_t>&& partial) {
     auto keep = weak_from_this().lock();
     auto t = transfer_;
     if (!security) {
+        if (status > 0 && status < 400) body_ = std::make_shared<ByteArray>(std::move(partial));
         status_ = status;
         dispatchStatus(HTTPStatusEvent::HTTP_STATUS, status);
         if (!t || t->cancelled) return;

@@ -86,6 +86,12 @@ TEST_F(Http, EventOrderForSuccessErrorStatusAndBrokenConnections) {
             EXPECT_EQ(loader->bytesLoaded, 200000);
             EXPECT_EQ(loader->bytesTotal, 200000);
         }
+        if (c.path == "/short") {
+            // A short body fails, yet the caller still sees what came and its status.
+            EXPECT_EQ(loader->status(), 200);
+            ASSERT_TRUE(loader->bodyBytes());
+            EXPECT_EQ(loader->bodyBytes()->toString(), "abc");
+        }
     }
 
     // Nobody listens on port 1.

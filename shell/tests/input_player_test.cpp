@@ -4,37 +4,24 @@
 #include "runtime/display/sprite.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/text/text_field.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 namespace {
 
 struct Player : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
-    std::filesystem::path dir;
-    std::filesystem::path log;
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
+    std::filesystem::path dir = runtime.directory("shots");
+    std::filesystem::path log = runtime.storage() / "vorna-shell.log";
     rt::HeadlessStage screen{1000, 600};
     std::vector<double> quits;
 
-    void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
-        dir = std::filesystem::temp_directory_path() /
-              ("vorna-player-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-        log = dir / "vorna-shell.log";
-        appendLog("10:00:00 an earlier run's line: ready");
-    }
-    void TearDown() override {
-        loop.reset();
-        std::filesystem::remove_all(dir);
-    }
+    void SetUp() override { appendLog("10:00:00 an earlier run's line: ready"); }
     void appendLog(const std::string& line) { std::ofstream(log, std::ios::app) << line << "\r\n"; }
     std::unique_ptr<shell::InputPlayer> play(const std::string& text) {
         auto player = std::make_unique<shell::InputPlayer>(shell::readInputScript(text), screen, dir, log,

@@ -107,7 +107,8 @@ TEST_F(ShellFixture, StartsChecksSignsInAndHandsOff) {
     std::erase_if(lines, [](const std::string& l) { return l.rfind("VuskPack: ", 0) == 0; });
     ASSERT_GE(lines.size(), 8u);
     const std::string base = site.url("");
-    EXPECT_EQ(lines[0], "shell start, log=" + (storage / "vorna-shell.log").string());
+    EXPECT_EQ(lines[0], "shell start, log=" + (storage / "vorna-shell.log").string() + ", process " +
+                            std::to_string(::getpid()));
     EXPECT_EQ(lines[1], "update check: this 1.0.0, server 0.1 (linux)");
     EXPECT_EQ(lines[2], "opening login page");
     EXPECT_EQ(lines[3], "web locationChanging: " + base + "/giris.jsp");
@@ -141,7 +142,8 @@ TEST_F(ShellFixture, HandOffMirrorsStartParametersAndLoadsTheModule) {
     startShell();
     main->onInvoke();
     ASSERT_TRUE(loop.runUntil([&] { return logged("Loading.vmod initialised"); }, 5000));
-    EXPECT_TRUE(logged("shell start, log=" + (storage / "vorna-shell.log").string() + " TEST CHANNEL"));
+    EXPECT_TRUE(logged("shell start, log=" + (storage / "vorna-shell.log").string() + ", process " +
+                       std::to_string(::getpid()) + " TEST CHANNEL"));
     EXPECT_TRUE(logged("stage parameters mirrored: true"));
     EXPECT_TRUE(logged("Loading-air.vmod "));
     auto params = rt::applicationLoaderInfo()->parameters();

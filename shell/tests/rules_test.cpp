@@ -3,10 +3,15 @@
 #include "shell/screen_mode.h"
 #include "shell/version_list.h"
 #include "shell/window_rules.h"
+#include "shell/window_slot.h"
 
 #include "runtime/core/error.h"
 
 #include <nlohmann/json.hpp>
+
+#include <fstream>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +42,46 @@ TEST(WindowRules, FileCases) {
     }
     // Only the first 64 bytes count.
     EXPECT_EQ(windowWish(std::string(64, ' ') + "tam"), "");
+}
+
+TEST(WindowRules, LaterCopiesStepAsideAndTheMaximisedStateIsKept) {
+    const Bounds visible{0, 40, 1920, 1000};
+    const Bounds centred{455, 220, 1010, 640};
+    EXPECT_EQ(offsetForCopy(centred, 0, visible), centred);
+    EXPECT_EQ(offsetForCopy(centred, 2, visible), (Bounds{519, 284, 1010, 640}));
+    // Never past the visible area's far edges, nor before its near ones.
+    EXPECT_EQ(offsetForCopy({900, 390, 1010, 640}, 1, visible), (Bounds{910, 400, 1010, 640}));
+    EXPECT_EQ(offsetForCopy({0, 40, 1920, 1000}, 3, visible), (Bounds{0, 40, 1920, 1000}));
+
+    struct Case {
+        const char* wish;
+        bool maximised;
+        std::optional<std::string> file;
+    } cases[] = {
+        {"", true, "tam"},          {"1200x700", true, "tam"}, {"tam", true, std::nullopt},
+        {"tam", false, ""},         {"", false, std::nullopt}, {"1200x700", false, std::nullopt},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.wish) + (c.maximised ? " maximised" : ""));
+        EXPECT_EQ(windowFileAfter(c.wish, c.maximised), c.file);
+    }
+}
+
+TEST(WindowRules, EachRunningCopyHoldsItsOwnSlot) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vorna-slots-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        WindowSlot first = WindowSlot::take(dir), second = WindowSlot::take(dir);
+        EXPECT_EQ(first.index(), 0);
+        EXPECT_EQ(second.index(), 1);
+    }
+    // Slots are given back with their copies.
+    EXPECT_EQ(WindowSlot::take(dir).index(), 0);
+    // A directory that takes no lock file (here, below a plain file) is no sign of another copy.
+    std::ofstream(dir / "plain") << "x";
+    EXPECT_EQ(WindowSlot::take(dir / "plain" / "sub").index(), 0);
+    fs::remove_all(dir);
 }
 
 TEST(Query, ParseCases) {

@@ -22,11 +22,13 @@ class GameWindow(unittest.TestCase, CityChecks):
     def test_window_road_ends_in_the_city(self):
         site = Site()
         try:
-            done, log, final = run_client(site, self.storage, "--screen", "1000x600", seconds=12, headless=False)
+            done, log, final = run_client(site, self.storage, "--screen", "1000x600", seconds=120,
+                                          until="bağlı ·", headless=False)
             requests = site.requests()
         finally:
             site.stop()
         self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertNotIn("still waiting", done.stderr)
         joined = "\n".join(log)
         self.assertNotIn("UNCAUGHT", joined)
         self.assertIn("login ok, user=demo site=vorna", joined)

@@ -36,12 +36,20 @@ class Site(test_shell.Site):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
-def run_client(site, storage, *extra, seconds=6, env_extra=None, headless=True):
+def run_client(site, storage, *extra, seconds=6, until=None, env_extra=None, headless=True):
+    """With `until` (a text the stage shows), the run ends a second after it is drawn and
+    `seconds` is only a limit."""
     shots = os.path.join(storage, "shots")
     env = dict(os.environ, VORNA_DEBUGGER="1")
     env.update(env_extra or {})
     cmd = [CLIENT, "--site", site.base, "--storage-dir", storage, "--run-for", str(seconds),
            "--screenshot-dir", shots, *extra]
+    if until is not None:
+        os.makedirs(storage, exist_ok=True)
+        script = os.path.join(storage, "until.txt")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("0 wait text %s\n+1 quit\n" % until)
+        cmd += ["--input-script", script]
     if headless:
         cmd.insert(1, "--headless")
     done = subprocess.run(cmd, capture_output=True, text=True, timeout=120, env=env)
@@ -84,11 +92,13 @@ class GameRoad(unittest.TestCase, CityChecks):
     def test_headless_road_ends_in_the_connected_city(self):
         site = Site()
         try:
-            done, log, final = run_client(site, self.storage)
+            # The small map's status says the game server answered ("bağlı · Vorna-1").
+            done, log, final = run_client(site, self.storage, seconds=90, until="bağlı ·")
             requests = site.requests()
         finally:
             site.stop()
         self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertNotIn("still waiting", done.stderr)
         self.assertNotIn("UNCAUGHT", "\n".join(log))
 
         # The request order of the road, first occurrence of each.
@@ -136,11 +146,13 @@ class GameRoad(unittest.TestCase, CityChecks):
                                                  "server": {"address": "127.0.0.1", "port": port, "name": "Yok"}}}, f)
         site = Site("--rules", rules)
         try:
-            done, log, final = run_client(site, os.path.join(self.storage, "run"), seconds=5)
+            done, log, final = run_client(site, os.path.join(self.storage, "run"), seconds=90,
+                                          until="bağlantı yok")
             requests = site.requests()
         finally:
             site.stop()
         self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertNotIn("still waiting", done.stderr)
         self.assertNotIn("UNCAUGHT", "\n".join(log))
         self.assertFalse([r for r in requests if r["method"] == "GAME"])
         self.assertIn("startup: Socket error: Error #2031", done.stderr)

@@ -21,11 +21,19 @@ NAME_END = (926, 507)
 CONFIRM = (799, 569)
 
 
-def walk(start, name):
-    t = start
-    steps = [f"{t} click {FIRST_HEAD[0]} {FIRST_HEAD[1]}", f"{t + 0.5} click {NAME_END[0]} {NAME_END[1]}"]
-    steps += [f"{t + 1 + i * 0.02:.2f} key 8" for i in range(16)]
-    steps += [f"{t + 2} type {name}", f"{t + 2.5} click {CONFIRM[0]} {CONFIRM[1]}"]
+# The creation screen is up once its confirm button is drawn; the run ends a second after
+# the small map says the game server answered.
+CREATION_SCREEN = "mainloadingii.register.ChooseView.ConfirmBtn"
+IN_THE_CITY = "0 wait text bağlı ·\n+1 quit\n"
+
+
+def walk(name):
+    """Once the creation screen is drawn: the first head, the name, confirm."""
+    t = 1
+    steps = [f"0 wait style {CREATION_SCREEN}",
+             f"+{t} click {FIRST_HEAD[0]} {FIRST_HEAD[1]}", f"+{t + 0.5} click {NAME_END[0]} {NAME_END[1]}"]
+    steps += [f"+{t + 1 + i * 0.02:.2f} key 8" for i in range(16)]
+    steps += [f"+{t + 2} type {name}", f"+{t + 2.5} click {CONFIRM[0]} {CONFIRM[1]}"]
     return "\n".join(steps) + "\n"
 
 
@@ -44,8 +52,9 @@ class NewPlayer(unittest.TestCase, CityChecks):
             with open(path, "w", encoding="utf-8") as f:
                 f.write(script)
             args += ["--input-script", path]
-        done = subprocess.run(args, capture_output=True, text=True, timeout=120)
+        done = subprocess.run(args, capture_output=True, text=True, timeout=180)
         self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertNotIn("still waiting", done.stderr)
 
     def requests(self, site, since=0):
         return json.loads(site.admin(f"/__admin/requests?since={since}"))
@@ -53,9 +62,7 @@ class NewPlayer(unittest.TestCase, CityChecks):
     def test_creation_registers_stores_progress_and_the_next_start_is_the_main_launch(self):
         site = Site("--auto-login", "yeni", "--site-files", SITE_FILES)
         try:
-            # The walk is repeated: a busy machine may show the screen late. Once the
-            # character exists the screen is gone and a later walk changes nothing.
-            self.run_client(site, 50, "".join(walk(t, "Kartalgöz") for t in range(12, 43, 6)))
+            self.run_client(site, 120, walk("Kartalgöz") + IN_THE_CITY)
             first = self.requests(site)
             start = first[0]["time"] if first else 0
             paths = [f'{r["time"] - start:6.1f} {r["method"]} {r["path"]}' for r in first
@@ -97,7 +104,7 @@ class NewPlayer(unittest.TestCase, CityChecks):
 
             # The account is active now: the next start reads its progress instead.
             seen = first[-1]["seq"]
-            self.run_client(site, 6)
+            self.run_client(site, 60, IN_THE_CITY)
             second = [r for r in self.requests(site, seen) if r["path"] in
                       ("/updateplayernovice", "/visualizeregister") or "dirty" in r["path"]]
             self.assertTrue(second, "no launch after the second sign-in")

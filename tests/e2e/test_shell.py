@@ -15,7 +15,10 @@ CLIENT = os.path.join(BINARY_DIR, "app/bin/vorna")
 SITE = os.path.join(SOURCE_DIR, "demo/site/run")
 # A loader module that counts its runs in a key/value store it never flushes itself.
 COUNTING_INSTALL = os.path.join(BINARY_DIR, "e2e-install")
-DEV_KEY = os.path.join(BINARY_DIR, "keys/dev-public.pem")
+# The key the build signed its modules with, development or release: the installation
+# directory trusts exactly that one.
+TRUSTED_KEYS = os.path.join(BINARY_DIR, "app/share/vorna/trusted-keys")
+BUILD_KEY = os.path.join(TRUSTED_KEYS, sorted(os.listdir(TRUSTED_KEYS))[0]) if os.path.isdir(TRUSTED_KEYS) else ""
 
 
 class Site:
@@ -98,7 +101,7 @@ class OrderlyExit(unittest.TestCase):
         shots = os.path.join(storage, "shots")
         seconds = {"run-for": 4, "fatal": 6}.get(way, 60)
         proc = subprocess.Popen([CLIENT, "--headless", "--site", site.base, "--storage-dir", storage,
-                                 "--install-dir", COUNTING_INSTALL, "--trusted-key", DEV_KEY,
+                                 "--install-dir", COUNTING_INSTALL, "--trusted-key", BUILD_KEY,
                                  "--run-for", str(seconds), "--screenshot-dir", shots],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         try:

@@ -1,10 +1,13 @@
 #include "runtime/backend/desktop/gtk_stage_window.h"
 
 #include "runtime/backend/desktop/key_codes.h"
+#include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/render/renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace rt {
 
@@ -60,6 +63,17 @@ std::string cursorOver(const Stage& stage) {
     return "arrow";
 }
 
+// The installed icon: share/icons beside the installation directory (share/vorna), else
+// the icon theme's entry of the same name.
+void setInstalledIcon(GtkWindow* window) {
+    const std::filesystem::path icon =
+        AppDirectories::instance().install().parent_path() / "icons" / "hicolor" / "256x256" / "apps" / "vorna.png";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(icon, ec) && gtk_window_set_icon_from_file(window, icon.c_str(), nullptr))
+        return;
+    gtk_window_set_icon_name(window, "vorna");
+}
+
 } // namespace
 
 GtkStageWindow::GtkStageWindow(std::shared_ptr<Stage> stage, int areaWidth, int areaHeight,
@@ -70,6 +84,8 @@ GtkStageWindow::GtkStageWindow(std::shared_ptr<Stage> stage, int areaWidth, int 
     g_object_ref_sink(window_);
     gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window_), areaWidth, areaHeight);
+    setInstalledIcon(GTK_WINDOW(window_));
+    setMinimumArea(areaWidth, areaHeight);
 
     overlay_ = gtk_overlay_new();
     area_ = gtk_drawing_area_new();
@@ -95,6 +111,7 @@ GtkStageWindow::GtkStageWindow(std::shared_ptr<Stage> stage, int areaWidth, int 
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(onFocus), this);
     g_signal_connect(window_, "focus-out-event", G_CALLBACK(onFocus), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
     g_signal_connect(overlay_, "get-child-position", G_CALLBACK(onChildPosition), this);
     g_signal_connect(im_, "commit", G_CALLBACK(onCommit), this);
 
@@ -164,6 +181,29 @@ gboolean GtkStageWindow::onConfigure(GtkWidget*, GdkEventConfigure* e, gpointer 
         runGuarded(nullptr, [&] { self->dispatchEvent(std::make_shared<Event>(Event::RESIZE)); });
     }
     return FALSE;
+}
+
+gboolean GtkStageWindow::onWindowState(GtkWidget*, GdkEventWindowState* e, gpointer p) {
+    // Maximising is a change of size for whoever keeps the window's state.
+    if (e->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) {
+        auto* self = static_cast<GtkStageWindow*>(p);
+        runGuarded(nullptr, [&] { self->dispatchEvent(std::make_shared<Event>(Event::RESIZE)); });
+    }
+    return FALSE;
+}
+
+void GtkStageWindow::setMinimumArea(int width, int height) {
+    // The game's layout holds down to its design size; a smaller screen still gets a
+    // window that fits it.
+    Rectangle work = visibleScreenBounds();
+    if (!work.isEmpty()) {
+        width = std::min(width, int(work.width));
+        height = std::min(height, int(work.height));
+    }
+    GdkGeometry hints{};
+    hints.min_width = minWidth_ = std::max(1, width);
+    hints.min_height = minHeight_ = std::max(1, height);
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
 }
 
 void GtkStageWindow::onRealize(GtkWidget* widget, gpointer p) {
@@ -330,9 +370,12 @@ void GtkStageWindow::setBounds(const Rectangle& r) {
     int w = 0, h = 0;
     gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
     double frameW = std::max(0.0, outer.width - w), frameH = std::max(0.0, outer.height - h);
-    gtk_window_move(GTK_WINDOW(window_), int(std::lround(r.x)), int(std::lround(r.y)));
-    gtk_window_resize(GTK_WINDOW(window_), std::max(1, int(std::lround(r.width - frameW))),
-                      std::max(1, int(std::lround(r.height - frameH))));
+    // Below the least size the window grows about the asked rectangle's middle, so a
+    // centred wish stays centred.
+    const double w0 = r.width - frameW, h0 = r.height - frameH;
+    const double inW = std::max<double>(w0, minWidth_), inH = std::max<double>(h0, minHeight_);
+    gtk_window_move(GTK_WINDOW(window_), int(std::lround(r.x - (inW - w0) / 2)), int(std::lround(r.y - (inH - h0) / 2)));
+    gtk_window_resize(GTK_WINDOW(window_), std::max(1, int(std::lround(inW))), std::max(1, int(std::lround(inH))));
 }
 
 Rectangle GtkStageWindow::stageArea() const {

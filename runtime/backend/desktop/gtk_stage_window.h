@@ -24,10 +24,11 @@ public:
     static constexpr int kDesignWidth = 1000;
     static constexpr int kDesignHeight = 600;
 
-    // A hidden window with a stage area of areaWidth x areaHeight; it redraws on the
-    // loop's frame ticks when the stage changed.
+    // A hidden window with a stage area of areaWidth x areaHeight, which is also its least
+    // size (within the screen), and the installed icon; it redraws on the loop's frame
+    // ticks when the stage changed, and reports maximising as a resize.
     explicit GtkStageWindow(std::shared_ptr<Stage> stage, int areaWidth = kDesignWidth,
-                            int areaHeight = kDesignHeight, const std::string& title = "vorna");
+                            int areaHeight = kDesignHeight, const std::string& title = "Vorna");
     ~GtkStageWindow() override;
 
     Rectangle bounds() const override;
@@ -68,11 +69,13 @@ private:
     static gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer self);
     static gboolean onFocus(GtkWidget*, GdkEventFocus* e, gpointer self);
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean onWindowState(GtkWidget*, GdkEventWindowState* e, gpointer self);
     static void onRealize(GtkWidget*, gpointer self);
     static void onCommit(GtkIMContext*, gchar* text, gpointer self);
     static gboolean onChildPosition(GtkOverlay*, GtkWidget* child, GdkRectangle* out, gpointer self);
 
     void frameTick();
+    void setMinimumArea(int width, int height);
     void updateCursor();
     GdkMonitor* monitor() const;
 
@@ -87,6 +90,7 @@ private:
     uint64_t renders_ = 0;
     int areaWidth_, areaHeight_;
     int lastWidth_, lastHeight_; // the window's size as last configured
+    int minWidth_ = 1, minHeight_ = 1;
     std::string cursorName_ = "default";
     std::map<GtkWidget*, Rectangle> overlays_;
 };

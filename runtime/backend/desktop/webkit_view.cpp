@@ -53,6 +53,8 @@ void WebKitView::setAttached(bool on) {
     if (on && !shown_) {
         w->addOverlay(GTK_WIDGET(view_), viewPort());
         shown_ = true;
+        // The page's own autofocus field should take typing at once.
+        gtk_widget_grab_focus(GTK_WIDGET(view_));
     } else if (!on && shown_) {
         w->removeOverlay(GTK_WIDGET(view_));
         shown_ = false;
@@ -101,8 +103,11 @@ gboolean WebKitView::onDecidePolicy(::WebKitWebView*, WebKitPolicyDecision* d, W
 }
 
 void WebKitView::onLoadChanged(::WebKitWebView* v, WebKitLoadEvent e, gpointer p) {
-    if (e != WEBKIT_LOAD_COMMITTED) return;
     auto* self = static_cast<WebKitView*>(p);
+    // A page shown before the window had the keyboard gets it once it has loaded.
+    if (e == WEBKIT_LOAD_FINISHED && self->shown_ && !gtk_widget_has_focus(GTK_WIDGET(v)))
+        gtk_widget_grab_focus(GTK_WIDGET(v));
+    if (e != WEBKIT_LOAD_COMMITTED) return;
     const char* uri = webkit_web_view_get_uri(v);
     self->location_ = uri ? uri : "";
     auto keep = self->shared_from_this();

@@ -180,29 +180,49 @@ TEST_F(Desktop, WindowShowsTheStageAndFeedsItInput) {
     std::vector<std::pair<unsigned, unsigned>> want = {{72, 'h'}, {73, 'i'}, {13, 13}, {37, 0}, {116, 0}};
     EXPECT_EQ(downs, want);
     EXPECT_EQ(field->text(), "hi");
+    // Over editable text the pointer is a text cursor.
+    field->setX(400);
+    field->setY(300);
+    field->setWidth(200);
+    field->setHeight(24);
+    test::xClick(areaWindow(), 450, 310);
+    ASSERT_TRUE(loop().runUntil([&] { return win->cursorName() == "text"; }, 5000)) << win->cursorName();
 
     // A resize of the window reaches the stage and the window's listeners.
     int resizes = 0;
     listeners += win->addEventListener(Event::RESIZE, [&](Event&) { ++resizes; });
-    gtk_window_resize(win->gtkWindow(), 800, 500);
+    gtk_window_resize(win->gtkWindow(), 1100, 700);
     ASSERT_TRUE(
-        loop().runUntil([&] { return stage.windowWidth() == 800 && stage.windowHeight() == 500; }, 5000));
+        loop().runUntil([&] { return stage.windowWidth() == 1100 && stage.windowHeight() == 700; }, 5000));
     EXPECT_GE(resizes, 1);
-    EXPECT_EQ(win->stageArea().width, 800);
+    EXPECT_EQ(win->stageArea().width, 1100);
     waitPainted();
-    gtk_window_resize(win->gtkWindow(), 1000, 600);
+    // The design size is the least the game's layout holds: a smaller size is not taken.
+    gtk_window_resize(win->gtkWindow(), 800, 500);
     ASSERT_TRUE(loop().runUntil([&] { return stage.windowWidth() == 1000; }, 5000));
+    loop().runUntil([] { return false; }, 200);
+    EXPECT_EQ(stage.windowWidth(), 1000);
+    EXPECT_EQ(stage.windowHeight(), 600);
 
     // Bounds in screen pixels; without a window manager the frame is the window itself.
-    win->setBounds(Rectangle(50, 60, 900, 500));
+    win->setBounds(Rectangle(50, 60, 1100, 650));
     ASSERT_TRUE(loop().runUntil(
         [&] {
             Rectangle r = win->bounds();
-            return r.x == 50 && r.y == 60 && r.width == 900 && r.height == 500;
+            return r.x == 50 && r.y == 60 && r.width == 1100 && r.height == 650;
         },
         5000));
-    ASSERT_TRUE(loop().runUntil([&] { return stage.windowWidth() == 900; }, 5000));
-    EXPECT_EQ(win->stageArea().height, 500);
+    ASSERT_TRUE(loop().runUntil([&] { return stage.windowWidth() == 1100; }, 5000));
+    EXPECT_EQ(win->stageArea().height, 650);
+    // Asked smaller than that, the window keeps the least size about the asked middle.
+    win->setBounds(Rectangle(200, 150, 800, 500));
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+            Rectangle r = win->bounds();
+            return r.x == 100 && r.y == 100 && r.width == 1000 && r.height == 600;
+        },
+        5000));
+    EXPECT_EQ(gtk_window_get_title(win->gtkWindow()), std::string("Vorna"));
 
     // Another window taking the focus makes the stage inactive, and back.
     GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
