@@ -61,10 +61,20 @@ void Loading::checkLunch() {
         startNewPlayerPath();
         return;
     }
+    tablesDone_ = true;
+    if (noviceArrived_) return onNoviceProcess();
+    if (!noviceLoader_) readNoviceProcess();
+}
+
+void Loading::readNoviceProcess() {
+    if (noviceLoader_ || noviceArrived_) return;
     noviceLoader_ = std::make_shared<rt::HttpLoader>();
     // Only completion is heard: a failed read reaches the uncaught-error path and the
     // launch stops there.
-    listeners_ += noviceLoader_->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { onNoviceProcess(); });
+    listeners_ += noviceLoader_->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) {
+        noviceArrived_ = true;
+        if (tablesDone_) onNoviceProcess();
+    });
     noviceLoader_->load(noviceRequest(_requestPath, *account_, 0, 0));
 }
 

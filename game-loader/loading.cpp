@@ -253,6 +253,9 @@ void Loading::onLoginSuccess(const rt::XmlPtr& answer) {
             loading::SmallLoading::Instance()->setProgress(versionTablesPercent(info->bytesLoaded, info->bytesTotal));
         return rt::Value();
     }));
+    // A returning player's tutorial progress depends on the login alone: it goes out with
+    // the tables instead of after them.
+    if (account_->get("isActive") == rt::Value(true)) readNoviceProcess();
 }
 
 int Loading::versionTablesPercent(double loaded, double total) {

@@ -66,6 +66,9 @@ private:
     void raiseLoadError(const std::string& text);
     void onLoginSuccess(const rt::XmlPtr& answer);
     void scheduleReturnHome();
+    // The tutorial progress read, sent beside the version tables; its answer is used
+    // once they are in.
+    void readNoviceProcess();
     // Main launch, after the tutorial progress is known.
     void onNoviceProcess();
     void loadMainLoadingModule();
@@ -91,6 +94,8 @@ private:
     std::shared_ptr<queue::LoginQueueView> queueView_;
     std::shared_ptr<rt::Object> versionTables_;
     rt::HttpLoaderPtr noviceLoader_;
+    bool noviceArrived_ = false;
+    bool tablesDone_ = false;
     std::shared_ptr<RegisterLuncher> registerLuncher_;
     rt::ListenerGroup listeners_;
     rt::ListenerHandle resizeListener_;

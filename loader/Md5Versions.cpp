@@ -76,30 +76,41 @@ void Md5Versions::start() {
     auto onCode = LoaderManagerII::completeCall([weak](const loader::LoaderInfoPtr&, const rt::Value& c) {
         if (auto s = weak.lock()) s->onCodeTable(c);
     });
-    const std::string name =
+    auto onRes = LoaderManagerII::completeCall([weak](const loader::LoaderInfoPtr&, const rt::Value& c) {
+        if (auto s = weak.lock()) s->onResTable(c);
+    });
+    const std::string code =
         loader::DisplayLoader::isDebug ? "md5.zip" : ComponentSetting::CODE_MD5_FILE_NAME;
-    LoaderManagerII::instance().load(name, LoaderInfo::BYTE_LOADER, 8, onCode, progressRelay(), {}, {},
+    const std::string res =
+        loader::DisplayLoader::isOldres ? "md5.zip" : ComponentSetting::RES_MD5_FILE_NAME;
+    // Both go out together; the resource table is still entered after the code table.
+    LoaderManagerII::instance().load(code, LoaderInfo::BYTE_LOADER, 8, onCode, progressRelay(), {}, {},
+                                     timeVariable());
+    LoaderManagerII::instance().load(res, LoaderInfo::BYTE_LOADER, 8, onRes, progressRelay(), {}, {},
                                      timeVariable());
 }
 
 void Md5Versions::onCodeTable(const rt::Value& content) {
     // The code table is small: entered at once.
     enterAll(tableOf(content));
-    std::weak_ptr<Md5Versions> weak = self_;
-    auto onRes = LoaderManagerII::completeCall([weak](const loader::LoaderInfoPtr&, const rt::Value& c) {
-        if (auto s = weak.lock()) s->onResTable(c);
-    });
-    const std::string name =
-        loader::DisplayLoader::isOldres ? "md5.zip" : ComponentSetting::RES_MD5_FILE_NAME;
-    LoaderManagerII::instance().load(name, LoaderInfo::BYTE_LOADER, 8, onRes, progressRelay(), {}, {},
-                                     timeVariable());
+    codeEntered_ = true;
+    if (resArrived_) enterResTable();
 }
 
 void Md5Versions::onResTable(const rt::Value& content) {
     pending_ = tableOf(content);
+    resArrived_ = true;
+    if (codeEntered_) enterResTable();
+}
+
+void Md5Versions::enterResTable() {
     next_ = 0;
     filler_ = std::make_unique<loader::VersionMapFiller>(keysUnderResourceRoot());
     filler_->reserve(pending_.size());
+    // The first slice runs on arrival, so a table that fits one is done without waiting
+    // for a frame; only the rest of a large one goes over the following frames.
+    slice();
+    if (!filler_) return;
     std::weak_ptr<Md5Versions> weak = self_;
     frameCallback_ = rt::EventLoop::instance().addFrameCallback([weak] {
         if (auto s = weak.lock()) s->slice();

@@ -1,6 +1,7 @@
 #pragma once
-// Fetches the two version tables through the load queue and fills the version map:
-// the code table at once, the resource table in time slices over frames.
+// Fetches the two version tables through the load queue, both at once, and fills the
+// version map: the code table at once, then the resource table in time slices, the first
+// on arrival and the rest over frames.
 #include "loader/VersionMapFiller.h"
 #include "loader/VersionTable.h"
 #include "loader/data/LoaderInfo.h"
@@ -40,6 +41,7 @@ private:
     rt::Value progressRelay();
     void onCodeTable(const rt::Value& content);
     void onResTable(const rt::Value& content);
+    void enterResTable();
     void slice();
     void finish();
 
@@ -52,5 +54,7 @@ private:
     int slices_ = 0;
     double longestSliceMs_ = 0;
     uint64_t frameCallback_ = 0;
+    bool codeEntered_ = false;
+    bool resArrived_ = false;
     std::shared_ptr<Md5Versions> self_; // alive until the completion
 };

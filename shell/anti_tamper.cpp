@@ -11,7 +11,7 @@ bool isModuleFile(const std::string& name) {
     return name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
 }
 
-void checkFolder(const rt::FileRef& dir, std::vector<TamperFinding>& out, int depth) {
+void checkFolder(const rt::FileRef& dir, InstalledCheck& out, int depth) {
     if (depth > 8) return;
     for (const rt::FileRef& f : dir.list()) {
         if (f.isDirectory()) {
@@ -23,29 +23,30 @@ void checkFolder(const rt::FileRef& dir, std::vector<TamperFinding>& out, int de
             rt::ByteArray bytes = f.readAll();
             auto container = rt::readModuleBytes(bytes.bytes());
             if (!container) {
-                out.push_back({f.relativePath(), "not a code module"});
+                out.findings.push_back({f.relativePath(), "not a code module"});
                 continue;
             }
             rt::ContainerError error = rt::ContainerError::None;
             // Each installed module must be signed for the name its file gives it.
-            if (!rt::openContainer(*container, error, rt::moduleNameOfFile(f.name())))
-                out.push_back({f.relativePath(), rt::describe(error)});
+            auto verified = rt::verifyContainer(std::move(*container), error, rt::moduleNameOfFile(f.name()));
+            if (verified) out.verified.insert_or_assign(f.relativePath(), std::move(*verified));
+            else out.findings.push_back({f.relativePath(), rt::describe(error)});
         } catch (const std::exception& e) {
-            out.push_back({f.relativePath(), e.what()});
+            out.findings.push_back({f.relativePath(), e.what()});
         }
     }
 }
 } // namespace
 
-std::vector<TamperFinding> checkInstalledModules() {
-    std::vector<TamperFinding> findings;
+InstalledCheck checkInstalledModules() {
+    InstalledCheck check;
     try {
         rt::FileRef root = rt::FileRef::install();
-        if (root.exists()) checkFolder(root, findings, 0);
+        if (root.exists()) checkFolder(root, check, 0);
     } catch (const std::exception& e) {
-        findings.push_back({"", e.what()});
+        check.findings.push_back({"", e.what()});
     }
-    return findings;
+    return check;
 }
 
 } // namespace shell

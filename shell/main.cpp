@@ -268,7 +268,9 @@ void Main::showUpdate(const std::string& newVersion, const std::string& own, con
 
 void Main::afterUpdateCheck() {
     // Every installed code module must pass the check the runtime makes before running one.
-    std::vector<TamperFinding> findings = checkInstalledModules();
+    InstalledCheck check = checkInstalledModules();
+    verifiedModules_ = std::move(check.verified);
+    const auto& findings = check.findings;
     if (!findings.empty()) {
         for (auto& f : findings)
             log("installed file check failed: " + f.file + ": " + f.reason);
@@ -374,8 +376,11 @@ void Main::startGame(const QueryRecord& record) {
     clockWatch_->start();
     // 5, 6. The loader module; a missing file raises here and reaches onUncaught.
     const std::string file = std::string(contracts::files::LOADER_MODULE) + kModuleExt;
-    rt::ByteArray bytes = rt::FileRef::install(file).readAll();
-    log(file + " " + std::to_string(bytes.length()) + " bytes, starting");
+    std::optional<rt::VerifiedContainer> verified = takeVerified(file);
+    rt::ByteArray bytes;
+    if (!verified) bytes = rt::FileRef::install(file).readAll();
+    const size_t length = verified ? verified->bytes().size() : bytes.length();
+    log(file + " " + std::to_string(length) + " bytes, starting");
     // 7. The start parameters.
     StartParameters params = startParameters(record, configAddress(BASE, testKanal));
     // 8. Mirrored into the root's parameters.
@@ -416,15 +421,23 @@ void Main::startGame(const QueryRecord& record) {
         [this](rt::UncaughtErrorEvent& e) { onUncaught(e); }, this);
     // 11. Lowest child, beneath the status text.
     addChildAt(gameLoader_, 0);
-    // 12.
-    gameLoader_->loadBytes(bytes.bytes(), std::move(context));
+    // 12. The container checked before the login page is not checked again.
+    if (verified) {
+        gameLoader_->loadVerified(std::move(*verified), std::move(context));
+    } else {
+        gameLoader_->loadBytes(bytes.bytes(), std::move(context));
+    }
 }
 
 void Main::loadPerformanceModule() {
     const std::string file = std::string(contracts::files::PERFORMANCE_MODULE) + kModuleExt;
-    rt::FileRef ref = rt::FileRef::install(file);
-    if (!ref.exists()) return;
-    rt::ByteArray bytes = ref.readAll();
+    std::optional<rt::VerifiedContainer> verified = takeVerified(file);
+    rt::ByteArray bytes;
+    if (!verified) {
+        rt::FileRef ref = rt::FileRef::install(file);
+        if (!ref.exists()) return;
+        bytes = ref.readAll();
+    }
     performanceLoader_ = std::make_shared<rt::CodeLoader>(contracts::files::PERFORMANCE_MODULE);
     performanceUncaught_ = performanceLoader_->uncaughtErrorScope()->addListener(
         [this](rt::UncaughtErrorEvent& e) { onUncaught(e); }, this);
@@ -432,7 +445,19 @@ void Main::loadPerformanceModule() {
     rt::LoadContext context;
     context.allowCodeImport = true;
     context.moduleName = contracts::files::PERFORMANCE_MODULE;
-    performanceLoader_->loadBytes(bytes.bytes(), std::move(context));
+    if (verified) {
+        performanceLoader_->loadVerified(std::move(*verified), std::move(context));
+    } else {
+        performanceLoader_->loadBytes(bytes.bytes(), std::move(context));
+    }
+}
+
+std::optional<rt::VerifiedContainer> Main::takeVerified(const std::string& file) {
+    auto it = verifiedModules_.find(file);
+    if (it == verifiedModules_.end()) return std::nullopt;
+    std::optional<rt::VerifiedContainer> out = std::move(it->second);
+    verifiedModules_.erase(it);
+    return out;
 }
 
 void Main::onUncaught(rt::UncaughtErrorEvent& event) {

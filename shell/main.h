@@ -14,8 +14,11 @@
 
 #include "runtime/display/sprite.h"
 #include "runtime/events/error_scope.h"
+#include "runtime/modules/container.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace rt {
@@ -85,6 +88,8 @@ private:
     void showTamperMessage(const std::string& text);
     void loadPerformanceModule();
     void stopLoginWatch();
+    // The container the installed-file check verified for a file, handed out once.
+    std::optional<rt::VerifiedContainer> takeVerified(const std::string& file);
 
     bool initDone_ = false;
     bool started_ = false;
@@ -100,6 +105,8 @@ private:
     rt::ListenerGroup webListeners_;
     std::shared_ptr<rt::CodeLoader> gameLoader_;
     std::shared_ptr<rt::CodeLoader> performanceLoader_;
+    // What the installed-file check verified, until the hand-off loads it.
+    std::map<std::string, rt::VerifiedContainer> verifiedModules_;
     std::weak_ptr<UpdatePrompt> prompt_;
     rt::ListenerGroup stageListeners_;
     rt::ListenerGroup windowListeners_;

@@ -137,9 +137,9 @@ TEST_F(VersionTables, CodeTableAtOnceThenTheResourceTableOverSeveralFrames) {
 
     ASSERT_TRUE(net->find(site("res_md5.dat")));
     net->completeBytes(site("res_md5.dat"), bytes(twice(tableOf(100000))));
-    EXPECT_EQ(versions->entered(), 0u); // nothing before the first frame
+    EXPECT_EQ(versions->entered(), 10000u); // the first slice on arrival: 100 batches of 100
     frames(1);
-    EXPECT_EQ(versions->entered(), 10000u); // at most 100 batches of 100 per frame
+    EXPECT_EQ(versions->entered(), 20000u); // and one more each frame
     frames(20);
     EXPECT_EQ(log, (std::vector<std::string>{"done"}));
     EXPECT_GE(versions->slices(), 10);
@@ -154,9 +154,10 @@ TEST_F(VersionTables, ASliceEndsAfterTheBatchThatRanOutOfTime) {
     auto versions = Md5Versions::create(done());
     net->complete(site("code_md5.dat"), "");
     net->completeBytes(site("res_md5.dat"), bytes(twice(tableOf(1000))));
-    frames(1);
     // The slice starts at 15 ms; after the batches 30, 45, 60: the third passes 40 ms.
     EXPECT_EQ(versions->entered(), 300u);
+    frames(1);
+    EXPECT_EQ(versions->entered(), 600u);
     frames(10);
     EXPECT_EQ(versions->entered(), 1000u);
     EXPECT_EQ(log.size(), 1u);
@@ -168,10 +169,24 @@ TEST_F(VersionTables, AMissingCodeTableDoesNotStopTheResourceTable) {
         net->fail(site("code_md5.dat"));
     ASSERT_TRUE(net->find(site("res_md5.dat")));
     net->completeBytes(site("res_md5.dat"), bytes(twice("<r><version/></r>")));
-    EXPECT_TRUE(log.empty());
-    frames(1);
-    EXPECT_EQ(log.size(), 1u); // an empty table completes on the first frame
+    EXPECT_EQ(log.size(), 1u); // a table that fits one slice completes on arrival
     EXPECT_TRUE(ComponentSetting::md5Dic.empty());
+}
+
+TEST_F(VersionTables, BothGoOutTogetherAndTheResourceTableIsEnteredAfterTheCodeTable) {
+    Md5Versions::create(done());
+    EXPECT_TRUE(net->find(site("code_md5.dat")));
+    EXPECT_TRUE(net->find(site("res_md5.dat")));
+    // The resource table arrives first: it waits, so that its entries still replace the
+    // code table's for the same name.
+    net->completeBytes(site("res_md5.dat"),
+                       bytes(twice("<r><version><Item name='a.png' md5='22222222' size='3'/></version></r>")));
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(ComponentSetting::md5Dic.empty());
+    net->completeBytes(site("code_md5.dat"),
+                       bytes(twice("<r><version><Item name='a.png' md5='11111111' size='3'/></version></r>")));
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(ComponentSetting::getUrlMd5(ComponentSetting::RESOURCE_PATH + "a.png"), "22222222");
 }
 
 TEST_F(VersionTables, TablesAreFetchedAtEveryStartAndLaterEntriesReplace) {

@@ -82,22 +82,37 @@ void CodeLoader::loadBytes(std::span<const std::uint8_t> bytes, LoadContext cont
     if (!context.allowCodeImport && sniffImage(bytes) == ImageKind::None)
         throw SecurityError("Error #3226: code import is not allowed for these bytes.",
                             errnum::CodeImportNotAllowed);
-    unload();
-    std::uint64_t generation = ++generation_;
-    info_->loader_ = std::static_pointer_cast<CodeLoader>(shared_from_this());
-    info_->bytesTotal_ = double(bytes.size());
-    info_->bytesLoaded_ = 0;
-    info_->contentType_.clear();
-    info_->width_ = info_->height_ = 0;
-    info_->parameters_ = std::make_shared<ValueMap>(context.parameters);
     if (!context.space) context.space = DefinitionSpace::sharedPtr();
-    info_->space_ = context.space;
+    begin(double(bytes.size()), context);
+    std::uint64_t generation = generation_;
     std::weak_ptr<CodeLoader> self = std::static_pointer_cast<CodeLoader>(shared_from_this());
     EventLoop::instance().post([self, generation,
                                 copy = std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                                 ctx = std::move(context)]() mutable {
         if (auto loader = self.lock()) loader->run(generation, std::move(copy), std::move(ctx));
     });
+}
+
+void CodeLoader::loadVerified(VerifiedContainer module, LoadContext context) {
+    if (!context.space) context.space = DefinitionSpace::sharedPtr();
+    begin(double(module.bytes().size()), context);
+    std::uint64_t generation = generation_;
+    std::weak_ptr<CodeLoader> self = std::static_pointer_cast<CodeLoader>(shared_from_this());
+    EventLoop::instance().post([self, generation, module = std::move(module), ctx = std::move(context)]() mutable {
+        if (auto loader = self.lock()) loader->runVerified(generation, module, ctx);
+    });
+}
+
+void CodeLoader::begin(double bytesTotal, const LoadContext& context) {
+    unload();
+    ++generation_;
+    info_->loader_ = std::static_pointer_cast<CodeLoader>(shared_from_this());
+    info_->bytesTotal_ = bytesTotal;
+    info_->bytesLoaded_ = 0;
+    info_->contentType_.clear();
+    info_->width_ = info_->height_ = 0;
+    info_->parameters_ = std::make_shared<ValueMap>(context.parameters);
+    info_->space_ = context.space;
 }
 
 void CodeLoader::unload() {
@@ -231,6 +246,24 @@ void CodeLoader::runModule(std::uint64_t generation, std::span<const std::uint8_
         fail(generation, std::string("code module refused: ") + describe(why));
         return;
     }
+    mapModule(generation, *image, context);
+}
+
+void CodeLoader::runVerified(std::uint64_t generation, const VerifiedContainer& module, LoadContext& context) {
+    if (stale(generation)) return;
+    info_->bytesLoaded_ = double(module.bytes().size());
+    ContainerError why = ContainerError::None;
+    std::optional<ModuleImage> image;
+    if (!context.moduleName.empty() && module.name() != context.moduleName) why = ContainerError::WrongName;
+    else image = inflateContainer(module, why);
+    if (!image) {
+        fail(generation, std::string("code module refused: ") + describe(why));
+        return;
+    }
+    mapModule(generation, *image, context);
+}
+
+void CodeLoader::mapModule(std::uint64_t generation, ModuleImage& image, LoadContext& context) {
     info_->contentType_ = LoaderInfo::MODULE_TYPE;
     auto space = context.space;
     const bool global = space == DefinitionSpace::sharedPtr();
@@ -242,7 +275,7 @@ void CodeLoader::runModule(std::uint64_t generation, std::span<const std::uint8_
     void* handle;
     {
         ErrorScope::Enter enter(scope_);
-        handle = mapFromMemory(image->sharedObject, global, error);
+        handle = mapFromMemory(image.sharedObject, global, error);
     }
     if (!handle) {
         takePendingClasses();

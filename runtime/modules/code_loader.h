@@ -14,6 +14,7 @@
 #include "runtime/core/definition_space.h"
 #include "runtime/display/container.h"
 #include "runtime/events/event_dispatcher.h"
+#include "runtime/modules/container.h"
 
 #include <cstdint>
 #include <memory>
@@ -99,6 +100,9 @@ public:
     // first. Throws SecurityError (#3226) for bytes that are not an image when the
     // context does not allow code import.
     void loadBytes(std::span<const std::uint8_t> bytes, LoadContext context = {});
+    // Loads a module whose signature was verified before: it is only inflated. The
+    // context's module name, when set, must be the container's signed name.
+    void loadVerified(VerifiedContainer module, LoadContext context = {});
     // Drops the content (the definitions stay where they went) and cancels a load in
     // progress; sends "unload" when there was a content.
     void unload();
@@ -111,6 +115,10 @@ public:
 private:
     void run(std::uint64_t generation, std::vector<std::uint8_t> bytes, LoadContext context);
     void runModule(std::uint64_t generation, std::span<const std::uint8_t> bytes, LoadContext& context);
+    void runVerified(std::uint64_t generation, const VerifiedContainer& module, LoadContext& context);
+    void mapModule(std::uint64_t generation, ModuleImage& image, LoadContext& context);
+    // What loadBytes and loadVerified set up before the work that follows on the loop.
+    void begin(double bytesTotal, const LoadContext& context);
     void runImage(std::uint64_t generation, std::span<const std::uint8_t> bytes);
     void fail(std::uint64_t generation, const std::string& reason);
     void finish(std::uint64_t generation, ObjectPtr content);

@@ -99,8 +99,15 @@ ContainerError checkContainerHeader(std::span<const std::uint8_t> c) {
     return ContainerError::None;
 }
 
-std::optional<ModuleImage> openContainer(std::span<const std::uint8_t> c, ContainerError& error,
-                                         std::string_view expectedName) {
+namespace {
+
+// Where the zlib stream of a verified container ends, and its signed name.
+struct Checked {
+    std::size_t streamEnd = 0;
+    std::string name;
+};
+
+std::optional<Checked> check(std::span<const std::uint8_t> c, ContainerError& error, std::string_view expectedName) {
     error = checkContainerHeader(c);
     if (error != ContainerError::None) return std::nullopt;
     const bool named = c[3] == kContainerVersion;
@@ -119,8 +126,8 @@ std::optional<ModuleImage> openContainer(std::span<const std::uint8_t> c, Contai
         error = ContainerError::BadSignature;
         return std::nullopt;
     }
-    ModuleImage image;
-    std::size_t streamEnd = signedLen;
+    Checked out;
+    out.streamEnd = signedLen;
     if (named) {
         std::size_t nameLength = c[signedLen - 1];
         // The name and its length byte come after at least one byte of stream.
@@ -128,17 +135,23 @@ std::optional<ModuleImage> openContainer(std::span<const std::uint8_t> c, Contai
             error = ContainerError::Truncated;
             return std::nullopt;
         }
-        streamEnd = signedLen - 1 - nameLength;
-        image.name.assign(reinterpret_cast<const char*>(c.data() + streamEnd), nameLength);
-        if (!expectedName.empty() && image.name != expectedName) {
+        out.streamEnd = signedLen - 1 - nameLength;
+        out.name.assign(reinterpret_cast<const char*>(c.data() + out.streamEnd), nameLength);
+        if (!expectedName.empty() && out.name != expectedName) {
             error = ContainerError::WrongName;
             return std::nullopt;
         }
     }
+    return out;
+}
+
+std::optional<ModuleImage> inflate(std::span<const std::uint8_t> c, const Checked& checked, ContainerError& error) {
+    ModuleImage image;
+    image.name = checked.name;
     std::size_t declared = readLe32(c.data() + 4);
     try {
         image.sharedObject =
-            zlibInflate(c.subspan(kContainerHeaderSize, streamEnd - kContainerHeaderSize), declared);
+            zlibInflate(c.subspan(kContainerHeaderSize, checked.streamEnd - kContainerHeaderSize), declared);
     } catch (const Error&) {
         error = ContainerError::BadPayload;
         return std::nullopt;
@@ -153,6 +166,35 @@ std::optional<ModuleImage> openContainer(std::span<const std::uint8_t> c, Contai
         return std::nullopt;
     }
     return image;
+}
+
+} // namespace
+
+std::optional<ModuleImage> openContainer(std::span<const std::uint8_t> c, ContainerError& error,
+                                         std::string_view expectedName) {
+    auto checked = check(c, error, expectedName);
+    if (!checked) return std::nullopt;
+    return inflate(c, *checked, error);
+}
+
+std::optional<VerifiedContainer> verifyContainer(Bytes container, ContainerError& error,
+                                                 std::string_view expectedName) {
+    auto checked = check(container, error, expectedName);
+    if (!checked) return std::nullopt;
+    VerifiedContainer v;
+    v.bytes_ = std::make_shared<const Bytes>(std::move(container));
+    v.name_ = std::move(checked->name);
+    v.streamEnd_ = checked->streamEnd;
+    return v;
+}
+
+std::optional<ModuleImage> inflateContainer(const VerifiedContainer& container, ContainerError& error) {
+    error = ContainerError::None;
+    if (!container.bytes_) {
+        error = ContainerError::Truncated;
+        return std::nullopt;
+    }
+    return inflate(*container.bytes_, Checked{container.streamEnd_, container.name_}, error);
 }
 
 std::string moduleNameOfFile(std::string_view fileName) {

@@ -15,6 +15,7 @@
 // Module files carry the extension ".vmod" (packed resources: ".bvmod").
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,6 +74,32 @@ ContainerError checkContainerHeader(std::span<const std::uint8_t> container);
 // `expectedName` the signed name must equal it. On refusal returns nullopt and sets `error`.
 std::optional<ModuleImage> openContainer(std::span<const std::uint8_t> container, ContainerError& error,
                                          std::string_view expectedName = {});
+
+// A container whose signature a trusted key verified (and whose signed name was the one
+// asked for): only verifyContainer makes one, so inflating it needs no second check. It
+// keeps its own copy of the bytes, so a file changed after the check changes nothing.
+class VerifiedContainer {
+public:
+    std::span<const std::uint8_t> bytes() const {
+        return bytes_ ? std::span<const std::uint8_t>(*bytes_) : std::span<const std::uint8_t>();
+    }
+    // The signed name; empty for version 1.
+    const std::string& name() const { return name_; }
+
+private:
+    VerifiedContainer() = default;
+    friend std::optional<VerifiedContainer> verifyContainer(Bytes, ContainerError&, std::string_view);
+    friend std::optional<ModuleImage> inflateContainer(const VerifiedContainer&, ContainerError&);
+    std::shared_ptr<const Bytes> bytes_;
+    std::string name_;
+    std::size_t streamEnd_ = 0;
+};
+
+// The checks of openContainer without the inflation.
+std::optional<VerifiedContainer> verifyContainer(Bytes container, ContainerError& error,
+                                                 std::string_view expectedName = {});
+// The inflation of openContainer, for a container verified before.
+std::optional<ModuleImage> inflateContainer(const VerifiedContainer& container, ContainerError& error);
 
 // The name a module file is loaded as: its file name without directory and extension.
 std::string moduleNameOfFile(std::string_view fileName);

@@ -165,6 +165,31 @@ TEST_F(ModulesContainer, SignedButMalformedPayloadIsRefused) {
               ContainerError::NotSharedObject);
 }
 
+TEST_F(ModulesContainer, VerifyingChecksTheSignatureAndNameAndLeavesThePayloadToTheInflation) {
+    ContainerError e;
+    Bytes good = rt::packContainer(so, keys.privatePem, "hello");
+    EXPECT_FALSE(rt::verifyContainer(good, e, "other"));
+    EXPECT_EQ(e, ContainerError::WrongName);
+    Bytes forged = good;
+    forged[20] ^= 1;
+    EXPECT_FALSE(rt::verifyContainer(forged, e, "hello"));
+    EXPECT_EQ(e, ContainerError::BadSignature);
+    // A payload that does not inflate passes the check: only its signature is looked at.
+    auto corrupt = rt::verifyContainer(signedRaw(1, 5000, Bytes(100, 0x55), keys.privatePem), e);
+    ASSERT_TRUE(corrupt) << rt::describe(e);
+    EXPECT_FALSE(rt::inflateContainer(*corrupt, e));
+    EXPECT_EQ(e, ContainerError::BadPayload);
+    auto verified = rt::verifyContainer(good, e, "hello");
+    ASSERT_TRUE(verified) << rt::describe(e);
+    EXPECT_EQ(verified->name(), "hello");
+    // Its own copy: what happens to the bytes it came from changes nothing.
+    std::fill(good.begin(), good.end(), 0);
+    rt::ModuleTrust::instance().clear();
+    auto image = rt::inflateContainer(*verified, e);
+    ASSERT_TRUE(image) << rt::describe(e);
+    EXPECT_EQ(image->sharedObject, so);
+}
+
 TEST_F(ModulesContainer, KeysThatAreNotEd25519AreRejected) {
     EXPECT_THROW(rt::ModuleTrust::instance().addTrustedKeyPem("not a key"), rt::IOError);
     EXPECT_THROW(rt::ModuleTrust::instance().addTrustedKeyPem(keys.privatePem), rt::IOError);

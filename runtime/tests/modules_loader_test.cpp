@@ -151,6 +151,29 @@ TEST_F(ModulesLoader, RefusedModulesNeverRun) {
     EXPECT_EQ(helloRuns(), runsBefore);
 }
 
+TEST_F(ModulesLoader, AVerifiedContainerRunsUnderItsSignedNameOnly) {
+    rt::ContainerError e;
+    auto verified = rt::verifyContainer(hello, e, "hello");
+    ASSERT_TRUE(verified) << rt::describe(e);
+    const int runsBefore = helloRuns();
+    Host renamed;
+    rt::LoadContext other = rt::LoadContext::childOfShared();
+    other.moduleName = "Loading-air";
+    renamed.loader->loadVerified(*verified, std::move(other));
+    ASSERT_TRUE(renamed.settle());
+    EXPECT_EQ(renamed.ioText, "Error #2032: code module refused: signed for another module name");
+    EXPECT_EQ(helloRuns(), runsBefore);
+    Host host;
+    rt::LoadContext ctx = rt::LoadContext::childOfShared();
+    ctx.moduleName = "hello";
+    host.loader->loadVerified(*verified, std::move(ctx));
+    EXPECT_TRUE(host.events.empty()) << "events come from the loop";
+    ASSERT_TRUE(host.settle());
+    EXPECT_EQ(host.events, (std::vector<std::string>{"init", "complete"}));
+    EXPECT_EQ(helloRuns(), runsBefore + 1);
+    EXPECT_EQ(host.loader->contentLoaderInfo()->bytesTotal(), double(hello.size()));
+}
+
 TEST_F(ModulesLoader, SharedSpaceModulesLendTheirSymbolsToLaterModules) {
     Bytes uses = modtest::readFile(modtest::testModule("uses_hello.vmod"));
     auto& shared = rt::DefinitionSpace::shared();

@@ -161,6 +161,30 @@ TEST_F(ShellFixture, HandOffMirrorsStartParametersAndLoadsTheModule) {
     EXPECT_EQ(main->getChildIndex(main->status()), 1);
 }
 
+TEST_F(ShellFixture, TheHandOffLoadsTheModuleTheCheckVerified) {
+    fs::copy(fs::path(VORNA_BINARY_DIR) / "app/share/vorna/trusted-keys", install / "trusted-keys");
+    rt::ModuleTrust::instance().setInstallationDirectory(install.string());
+    {
+        // The stored (scrambled) form of the build's loader module.
+        std::ifstream in(fs::path(VORNA_BINARY_DIR) / "app/share/vorna/Loading-air.vmod", std::ios::binary);
+        std::string module((std::istreambuf_iterator<char>(in)), {});
+        rt::Bytes scrambled = rt::scrambleContainer(rt::Bytes(module.begin(), module.end()));
+        std::ofstream(install / "Loading-air.vmod", std::ios::binary)
+            .write(reinterpret_cast<const char*>(scrambled.data()), std::streamsize(scrambled.size()));
+    }
+    // The login page takes a while: time for the file to change after the check.
+    site.route("/giris.jsp", {.status = 302,
+                              .headers = {{"Location", "/client/game.jsp?user=ali&key=S3CRET&site=tr"}},
+                              .delayMs = 300});
+    startShell();
+    main->onInvoke();
+    ASSERT_TRUE(loop.runUntil([&] { return logged("opening login page"); }, 5000));
+    std::ofstream(install / "Loading-air.vmod", std::ios::binary) << "changed after the check";
+    ASSERT_TRUE(loop.runUntil([&] { return logged("Loading.vmod initialised") || logged("loader io error"); }, 5000));
+    EXPECT_TRUE(logged("Loading.vmod initialised"));
+    EXPECT_FALSE(logged("installed file check failed"));
+}
+
 TEST_F(ShellFixture, SixUncaughtErrorsGiveFiveReports) {
     startShell();
     std::string shared(200, 'x');
@@ -301,13 +325,16 @@ TEST_F(ShellFixture, ALoaderModuleRefusedAfterTheInstalledFileCheckIsShownAndRep
     fs::copy(fs::path(VORNA_BINARY_DIR) / "app/share/vorna/trusted-keys", install / "trusted-keys");
     rt::ModuleTrust::instance().setInstallationDirectory(install.string());
     {
-        // The scrambled form passes the check, which reads every stored form; it is not
-        // what the module host takes.
-        std::ifstream in(fs::path(VORNA_BINARY_DIR) / "app/share/vorna/Loading-air.vmod", std::ios::binary);
-        std::string module((std::istreambuf_iterator<char>(in)), {});
-        rt::Bytes scrambled = rt::scrambleContainer(rt::Bytes(module.begin(), module.end()));
+        // Rightly signed, so it passes the check, which verifies signatures only; what it
+        // carries is no shared object, which only loading it finds out.
+        std::ifstream keyFile(fs::path(VORNA_BINARY_DIR) / "keys/dev-private.pem");
+        std::string key((std::istreambuf_iterator<char>(keyFile)), {});
+        const std::string junk(4096, 'j');
+        rt::Bytes module = rt::packContainer(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()), key,
+            "Loading-air");
         std::ofstream(install / "Loading-air.vmod", std::ios::binary)
-            .write(reinterpret_cast<const char*>(scrambled.data()), std::streamsize(scrambled.size()));
+            .write(reinterpret_cast<const char*>(module.data()), std::streamsize(module.size()));
     }
     startShell();
     main->onInvoke();

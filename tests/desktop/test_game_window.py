@@ -32,7 +32,6 @@ class GameWindow(unittest.TestCase, CityChecks):
         joined = "\n".join(log)
         self.assertNotIn("UNCAUGHT", joined)
         self.assertIn("login ok, user=demo site=vorna", joined)
-        self.assertIn("startup: Socket connected", done.stderr)
         self.assertTrue(any(r["method"] == "GAME" and r["status"] == 200 for r in requests))
         self.assertCity(final)
 

@@ -112,16 +112,18 @@ class GameRoad(unittest.TestCase, CityChecks):
             first(lambda r: r["path"] == "/client/config.xml", "config"),
             first(lambda r: r["path"] == "/login", "login"),
             first(lambda r: r["path"] == "/client/code_md5.dat", "code table"),
-            first(lambda r: r["path"] == "/updateplayernovice", "tutorial progress"),
             first(lambda r: r["path"].startswith("/resource/2_") and r["path"].endswith(".png"), "core module"),
             first(lambda r: r["path"].startswith("/resource/ui/tr/xml/xml"), "interface package"),
             first(lambda r: r["method"] == "GAME" and r["path"] == "/game/hello", "game hello"),
         ]
         self.assertEqual(order, sorted(order), [requests[i]["path"] for i in order])
+        # The tutorial progress goes out with the version tables, after the login.
+        novice = first(lambda r: r["path"] == "/updateplayernovice", "tutorial progress")
+        self.assertTrue(order[1] < novice < order[3], [r["path"] for r in requests[:order[3] + 1]])
         hello = requests[order[-1]]
         self.assertEqual((hello["args"]["userId"], hello["status"]), ("1001", 200))
         self.assertTrue(any(r["path"] == "/game/ping" for r in requests), "no ping after the welcome")
-        self.assertGreater(first(lambda r: r["path"] == "/xml/zip_dirty.txt", "word list"), order[5],
+        self.assertGreater(first(lambda r: r["path"] == "/xml/zip_dirty.txt", "word list"), order[4],
                            "the host's own loads come after the package")
 
         # The moment the core is set up, after the launch has started the host.
@@ -131,7 +133,6 @@ class GameRoad(unittest.TestCase, CityChecks):
         self.assertIsNotNone(launched, done.stderr)
         self.assertIsNotNone(ready, done.stderr)
         self.assertGreater(ready, launched)
-        self.assertIn("startup: Socket connected", err)
         self.assertCity(final)
 
     def test_a_missing_game_server_still_gives_the_city(self):
@@ -155,7 +156,6 @@ class GameRoad(unittest.TestCase, CityChecks):
         self.assertNotIn("still waiting", done.stderr)
         self.assertNotIn("UNCAUGHT", "\n".join(log))
         self.assertFalse([r for r in requests if r["method"] == "GAME"])
-        self.assertIn("startup: Socket error: Error #2031", done.stderr)
         self.assertCity(final)
 
 

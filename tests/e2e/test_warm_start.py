@@ -1,5 +1,6 @@
 """A warm start against the demo site fetches none of the files the device holds: the
-road's files, the start-up pictures and chime, and the template file in full."""
+road's files, the start-up pictures and chime, and the template file in full; and reads
+that do not depend on each other go out together."""
 import os
 import shutil
 import signal
@@ -69,6 +70,19 @@ class WarmStart(unittest.TestCase):
         self.assertEqual(files, [], "fetched again on the warm start")
         templates = [r["status"] for r in warm if r["path"] == "/xml/tempinfos.xml"]
         self.assertEqual(templates, [304], "the template file is revalidated, never fetched in full")
+
+    def test_reads_that_do_not_wait_for_each_other_go_out_together(self):
+        # Slow tables: the tutorial progress and the resource table must not wait for them.
+        self.site.admin("/__admin/rules", [{"path": "/client/*_md5.dat", "delay": 0.4}])
+        self.run_to_the_city()
+        record = self.site.requests()
+        first = {}
+        for r in record:
+            first.setdefault(r["path"], r)
+        tables = [first["/client/code_md5.dat"], first["/client/res_md5.dat"]]
+        answered = min(t["time"] for t in tables)
+        for path in ("/client/res_md5.dat", "/updateplayernovice"):
+            self.assertLess(first[path]["received"], answered, path + " waited for another answer")
 
 
 if __name__ == "__main__":

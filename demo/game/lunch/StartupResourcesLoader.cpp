@@ -175,25 +175,15 @@ void StartupResourcesLoader::finish() {
     templates_ = 0;
     step_ = LAST_STEP;
     pro_->subPro = 1;
-    // "coreSetupLoadComplete" waits for one frame, so that whoever follows the progress
-    // frame by frame sees the last step; it is sent after that frame's other listeners.
+    // "coreSetupLoadComplete" goes out from the loop, not from inside the last load's
+    // completion; it no longer waits for a frame: the launcher hides its progress then anyway.
     const uint64_t generation = generation_;
-    auto& loop = rt::EventLoop::instance();
-    cancelLastStepFrame();
-    lastStepFrame_ = loop.addFrameCallback([this, generation] {
-        cancelLastStepFrame();
-        rt::EventLoop::instance().post([this, generation] {
-            if (generation != generation_) return;
-            running_ = false;
-            setUpDone_ = true;
-            notify(CORE_SETUP_LOAD_COMPLETE);
-        });
+    rt::EventLoop::instance().post([this, generation] {
+        if (generation != generation_) return;
+        running_ = false;
+        setUpDone_ = true;
+        notify(CORE_SETUP_LOAD_COMPLETE);
     });
-}
-
-void StartupResourcesLoader::cancelLastStepFrame() {
-    if (lastStepFrame_) rt::EventLoop::instance().removeFrameCallback(lastStepFrame_);
-    lastStepFrame_ = 0;
 }
 
 void StartupResourcesLoader::loadList(std::vector<Item> items, double from, double to, std::function<void()> done) {

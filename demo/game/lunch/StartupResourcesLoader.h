@@ -72,7 +72,6 @@ private:
     void itemProgress(size_t index, double fraction);
     void endList();
     void finish();
-    void cancelLastStepFrame();
     void notify(const char* type);
 
     std::shared_ptr<StartupProgress> pro_ = std::make_shared<StartupProgress>();
@@ -92,7 +91,6 @@ private:
     double from_ = 0, to_ = 0;
     std::function<void()> listDone_;
     uint64_t generation_ = 0;
-    uint64_t lastStepFrame_ = 0;
 };
 
 } // namespace zeltu
