@@ -412,7 +412,31 @@ void VuskPack::forget() {
 }
 
 VORNA_DEFINE_CLASS(VuskPack, "VuskPack") {
-    cls.staticVariable("rapor", &VuskPack::rapor)
+    // Log functions given by name become callables of one text.
+    auto logOf = [](const rt::Value& v) -> LogFunction {
+        if (!v.isFunction()) return {};
+        return [v](const std::string& line) { v.call({rt::Value(line)}); };
+    };
+    cls.staticMember("START_DELAY_MS", START_DELAY_MS)
+        .staticMember("PARALLEL", PARALLEL)
+        .staticMember("MAX_FAILURES", MAX_FAILURES)
+        .staticMember("IDLE_MS", IDLE_MS)
+        .staticMember("KALICI_PARALLEL", KALICI_PARALLEL)
+        .staticMember("KALICI_MAX_BYTES", double(KALICI_MAX_BYTES))
+        .staticMember("erken", rt::Value::function("erken", [logOf](rt::Args a) {
+                          erken(a.size() > 0 ? a[0].toString() : std::string(), logOf(a.size() > 1 ? a[1] : rt::Value()));
+                          return rt::Value();
+                      }))
+        .staticMember("init", rt::Value::function("init", [logOf](rt::Args a) {
+                          init(a.size() > 0 ? a[0].toString() : std::string(), logOf(a.size() > 1 ? a[1] : rt::Value()));
+                          return rt::Value();
+                      }))
+        .staticMethod("map", +[](std::string address) { return map(address); })
+        .staticMember("onar", rt::Value::function("onar", [](rt::Args) {
+                          auto summary = onar();
+                          return summary ? rt::Value(*summary) : rt::Value(nullptr);
+                      }))
+        .staticVariable("rapor", &VuskPack::rapor)
         .staticVariable("rejected", &VuskPack::rejected)
         .staticVariable("dropped", &VuskPack::dropped)
         .staticVariable("downloaded", &VuskPack::downloaded);

@@ -114,4 +114,20 @@ void LoginPreload::releaseState() {
     ++listSerial_;
 }
 
+VORNA_DEFINE_CLASS(LoginPreload, "LoginPreload") {
+    cls.staticMember("CORE_CODE", CORE_CODE)
+        .staticMember("CORE_UI_LOAD_COMPLETE", CORE_UI_LOAD_COMPLETE)
+        .staticMethod("setup", &LoginPreload::setup)
+        .staticMethod("load", +[](rt::Value flag) { load(flag.toBool()); })
+        .staticMethod("loadResources", +[](rt::MapPtr resources, rt::Value complete, rt::Value priority) {
+            ResourceMap list;
+            if (resources)
+                for (const auto& [address, type] : resources->entries())
+                    list[address] = type.toInt();
+            loadResources(
+                list, [complete] { if (complete.isFunction()) complete.call(); },
+                priority.isUndefined() ? 1 : priority.toInt());
+        });
+}
+
 } // namespace gameloader

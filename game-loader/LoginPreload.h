@@ -2,9 +2,9 @@
 // Loads the host game's core and interface package in the background while a new
 // player creates a character, so that the game starts quickly afterwards. One preload
 // per process; everything is static.
+#include "runtime/core/class_builder.h"
 #include "runtime/core/value.h"
 #include "runtime/core/xml.h"
-#include "runtime/core/value.h"
 
 #include <functional>
 #include <map>
@@ -12,7 +12,8 @@
 
 namespace gameloader {
 
-class LoginPreload {
+class LoginPreload : public rt::Object {
+    VORNA_OBJECT(LoginPreload, rt::Object)
 public:
     static constexpr const char* CORE_CODE = "2.png";
     static constexpr const char* CONFIG_PARSER_CLASS = "zeltu.lunch.ConfigParaser";

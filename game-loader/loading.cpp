@@ -7,6 +7,7 @@
 #include "game-loader/queue/LoginResultValue.h"
 #include "game-loader/queue/QueueTexts.h"
 #include "game-loader/utils/LoginCredentials.h"
+#include "game-loader/utils/RSAKey.h"
 #include "game-loader/utils/SiteConfig.h"
 #include "loader/Md5Versions.h"
 #include "loader/data/LoaderInfo.h"
@@ -139,8 +140,9 @@ void Loading::onConfig() {
         return;
     }
     // A key that is not Base64, is zero or too short raises here: no login goes out without it.
-    rsaKey_ = readRsaKey(node);
-    account_->set("RSAkey", rt::Value(true));
+    auto siteKey = readSiteKey(node);
+    rsaKey_ = siteKey->key();
+    account_->set("RSAkey", rt::Value(rt::ObjectPtr(siteKey)));
     loadSelectList();
 }
 

@@ -1,6 +1,8 @@
 #include "instance/ComponentModel.h"
 
 #include "runtime/core/error.h"
+#include "runtime/util/text.h"
+#include "runtime/util/trace.h"
 #include "utils/ArgumentList.h"
 #include "utils/ClassUtils.h"
 #include "utils/ObjectUtils.h"
@@ -30,17 +32,19 @@ void collect(pugi::xml_node node, Entries& e) {
     });
 }
 
-// A numeric constructor parameter given text that is no number is refused.
-void checkArguments(const rt::ClassInfo& cls, const rt::ValueArray& args, const std::string& style) {
+// A numeric constructor parameter given text that is no number reads as 0, as an empty
+// piece does; the set is still built, and the line names the style to mend.
+void readOddNumbersAsZero(const rt::ClassInfo& cls, rt::ValueArray& args, const std::string& style) {
     const auto& params = cls.constructor().parameters;
     for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
         const auto& t = params[i];
         if (t != "Number" && t != "int" && t != "uint") continue;
-        const std::string& text = *args[i].text();
+        const std::string text = *args[i].text();
         if (text.empty() || text == "false") continue;
-        if (std::isnan(rt::textToNumber(text)))
-            throw rt::ArgumentError("set \"" + style + "\": argument " + std::to_string(i + 1) + " (\"" + text +
-                                    "\") is not a number");
+        if (!std::isnan(rt::textToNumber(text))) continue;
+        rt::trace("ComponentModel", "set \"" + style + "\": argument " + std::to_string(i + 1) + " (\"" +
+                                        rt::substrCodePoints(text, 0, 40) + "\") is not a number, read as 0");
+        args[i] = rt::Value(std::string());
     }
 }
 
@@ -71,7 +75,7 @@ void ComponentModel::addSetEntry(const rt::XmlPtr& element, Table& record) {
     } else {
         for (auto& p : pieces)
             args.push_back(std::move(p));
-        checkArguments(cls, args, style);
+        readOddNumbersAsZero(cls, args, style);
     }
     rt::ObjectPtr object = utils::ClassUtils::CreatInstance(type, args);
     utils::ObjectUtils::copyPorpertiesByXML(*object, node);

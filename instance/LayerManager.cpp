@@ -1,9 +1,11 @@
 #include "instance/LayerManager.h"
 
 #include "runtime/core/error.h"
+#include "runtime/display/geom_values.h"
 #include "runtime/display/input_events.h"
 #include "runtime/display/tween.h"
 #include "toplevel/StageReferance.h"
+#include "ui/core/Component.h"
 #include "ui/core/Disposeable.h"
 #include "ui/core/IManualSize.h"
 #include "ui/tip/ShowTipManager.h"
@@ -43,6 +45,21 @@ void LayerManager::setup(rt::Stage& stage) {
     // After the stage reference (which measures at a higher priority) has its new size.
     sizeWatch_ = stage.addEventListener(rt::Event::RESIZE, [this](rt::Event&) { centreWaiting(); });
     ui::ShowTipManager::Instance().setup(layers_[STAGE_TOP_LAYER]);
+    mutiContainer = std::make_shared<ui::Component>();
+    clickPos = rt::pointToValue({0, 0});
+}
+
+rt::Value LayerManager::settingMapValue() const {
+    auto records = std::make_shared<rt::ValueArray>();
+    for (const auto& [key, entry] : settingMap_) {
+        auto object = entry.first.lock();
+        if (!object) continue;
+        auto record = std::make_shared<rt::ValueMap>();
+        record->set("target", rt::Value(rt::ObjectPtr(object)));
+        record->set("keepCentred", rt::Value(entry.second));
+        records->push_back(rt::Value(record));
+    }
+    return rt::Value(records);
 }
 
 std::shared_ptr<SpriteLayer> LayerManager::getLayerByType(int type) {
@@ -53,7 +70,7 @@ std::shared_ptr<SpriteLayer> LayerManager::getLayerByType(int type) {
 
 bool LayerManager::keepsCentred(const rt::DisplayObject* object) const {
     auto it = settingMap_.find(object);
-    return it != settingMap_.end() && it->second;
+    return it != settingMap_.end() && !it->second.first.expired() && it->second.second;
 }
 
 rt::Point LayerManager::centringSize(rt::DisplayObject& object, bool visibleSize) {
@@ -119,7 +136,8 @@ void LayerManager::addToLayer(const rt::DisplayObjectPtr& object, int type, bool
     if (!object) return;
     auto layer = getLayerByType(type);
     if (!layer) throw rt::ArgumentError("no layer of type " + std::to_string(type));
-    settingMap_[object.get()] = keepCentred;
+    std::erase_if(settingMap_, [](const auto& e) { return e.second.first.expired(); });
+    settingMap_[object.get()] = {object, keepCentred};
     if (centre) {
         centreOnGameStage(*object, visibleSize);
         centreWhenAttached(object, visibleSize);
@@ -143,7 +161,8 @@ void LayerManager::addToSpecial(const rt::DisplayObjectPtr& object, int type, bo
     if (!object) return;
     auto layer = getLayerByType(type);
     if (!layer) throw rt::ArgumentError("no layer of type " + std::to_string(type));
-    settingMap_[object.get()] = keepCentred;
+    std::erase_if(settingMap_, [](const auto& e) { return e.second.first.expired(); });
+    settingMap_[object.get()] = {object, keepCentred};
     rt::Point size = centringSize(*object, visibleSize);
     object->set("y", (StageReferance::gameStageHeight() - size.y) / 2 + offsetY);
     if (align == 1) object->set("x", StageReferance::gameStageWidth() - size.x + offsetX);
@@ -217,7 +236,21 @@ VORNA_DEFINE_CLASS(LayerManager, "com.brelwick.ui.LayerManager") {
         .staticMember("GAME_MENU_LAYER", GAME_MENU_LAYER)
         .staticMember("STAGE_BOTTOM_LAYER", STAGE_BOTTOM_LAYER)
         .staticMember("GAME_DYNAMIC_LAYER2", GAME_DYNAMIC_LAYER2)
+        .staticMember("NONE_BLOCKGOUND", NONE_BLOCKGOUND)
+        .staticMember("BLCAK_BLOCKGOUND", BLCAK_BLOCKGOUND)
+        .staticMember("ALPHA_BLOCKGOUND", ALPHA_BLOCKGOUND)
+        .staticMember("SMALL_TO_BIG", SMALL_TO_BIG)
+        .staticMember("EFFECT_MOVE", EFFECT_MOVE)
         .method("getLayerByType", &LayerManager::getLayerByTypeValue)
+        .method("addToLayer", &LayerManager::addToLayerByName)
+        .method("cleanLayerByType", &LayerManager::cleanLayerByType)
+        .method("clearGameMenuLayer", &LayerManager::clearGameMenuLayer)
+        .method("clearnStageDynamic", &LayerManager::clearnStageDynamic)
+        .method("cleanGameTop", &LayerManager::cleanGameTop)
+        .method("clearnGameDynamic", &LayerManager::clearnGameDynamic)
+        .accessor("settingMap", &LayerManager::settingMapValue)
+        .variable("mutiContainer", &LayerManager::mutiContainer)
+        .variable("clickPos", &LayerManager::clickPos)
         .staticAccessor("Instance", [] { return rt::Value(rt::ObjectPtr(InstancePtr())); });
 }
 

@@ -66,10 +66,21 @@ public:
     static rt::Point centringSize(rt::DisplayObject& object, bool visibleSize);
     static void centreOnGameStage(rt::DisplayObject& object, bool visibleSize);
 
+    // Kept for callers, not used by the layers: a component made at setup, and a point.
+    std::shared_ptr<rt::Sprite> mutiContainer;
+    rt::Value clickPos;
+    // The keep-centred table as records of `target` and `keepCentred`.
+    rt::Value settingMapValue() const;
+
+    // The layers leave the stage with their manager (the framework's).
     ~LayerManager() override;
 
 private:
     void fadeIn(const rt::DisplayObjectPtr& object);
+    void addToLayerByName(rt::DisplayObjectPtr object, int type, bool centre, bool keepCentred, int background,
+                          int subContainer, bool visibleSize, int effect) {
+        addToLayer(object, type, centre, keepCentred, background, subContainer, visibleSize, effect);
+    }
     rt::Value getLayerByTypeValue(int type) {
         auto layer = getLayerByType(type);
         return layer ? rt::Value(rt::ObjectPtr(layer)) : rt::Value(nullptr);
@@ -80,7 +91,8 @@ private:
     void centreWaiting();
 
     std::shared_ptr<SpriteLayer> layers_[10];
-    std::map<const rt::DisplayObject*, bool> settingMap_;
+    // Keyed weakly: an object may go without leaving the stage first.
+    std::map<const rt::DisplayObject*, std::pair<std::weak_ptr<rt::DisplayObject>, bool>> settingMap_;
     std::map<const rt::DisplayObject*, rt::ListenerHandle> centreWatch_;
     // Attached before the stage had a size: centred, with their visible-size flags, at the
     // first resize that gives it one.

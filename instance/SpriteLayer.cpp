@@ -76,9 +76,10 @@ std::shared_ptr<rt::Sprite> SpriteLayer::makeBackground(bool black) {
     rect->graphics().beginFill(0x000000, black ? BLACK_ALPHA : CATCH_ALPHA);
     rect->graphics().drawRect(-1000, -500, w + 2000, h + 1000);
     rect->graphics().endFill();
-    // A press on a background goes to the newest child that asked for it, and no further.
+    // A press on a background gives the focus to the newest child that asked for it; only
+    // the black one keeps the press from going further.
     rect->addEventListener(rt::MouseEvent::MOUSE_DOWN, [this, black](rt::Event& e) {
-        e.stopImmediatePropagation();
+        if (black) e.stopImmediatePropagation();
         auto& list = black ? blackList_ : catchList_;
         if (list.empty()) return;
         auto last = std::dynamic_pointer_cast<rt::InteractiveObject>(list.back().lock());

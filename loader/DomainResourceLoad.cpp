@@ -4,6 +4,7 @@
 #include "loader/LoaderHeaderList.h"
 #include "loader/LoaderManagerII.h"
 #include "loader/PackedResourceHeader.h"
+#include "runtime/core/definition_space.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/util/text.h"
 #include "ui/ComponentSetting.h"
@@ -138,5 +139,20 @@ VORNA_DEFINE_CLASS(DomainResourceLoad, "com.brelwick.loader.DomainResourceLoad")
             "hasDomainResource", +[](std::string a) { return D::hasDomainResource(a); })
         .staticMethod(
             "getPackageName", +[](std::string a) { return D::getPackageName(a); })
-        .staticMethod("clearDomainResource", &D::clearDomainResource);
+        .staticMethod("clearDomainResource", &D::clearDomainResource)
+        // By name the context reads as a record: whether code may be imported, and lookups
+        // in the packed-resource space it holds at the time of the read.
+        .staticAccessor("loaderContext", [] {
+            auto space = D::loaderContext().space;
+            auto record = std::make_shared<rt::ValueMap>();
+            record->set("allowCodeImport", rt::Value(D::loaderContext().allowCodeImport));
+            record->set("hasDefinition", rt::Value::function("hasDefinition", [space](rt::Args a) {
+                            return rt::Value(space && !a.empty() && space->hasDefinition(a[0].toString()));
+                        }));
+            record->set("getDefinition", rt::Value::function("getDefinition", [space](rt::Args a) {
+                            if (!space || a.empty()) return rt::Value(nullptr);
+                            return space->getDefinition(a[0].toString());
+                        }));
+            return rt::Value(record);
+        });
 }

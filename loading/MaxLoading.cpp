@@ -306,9 +306,20 @@ void MaxLoading::hide() {
     if (parent()) parent()->removeChild(keep);
 }
 
+rt::Value MaxLoading::addBgToMcByName(rt::Args args) {
+    rt::Value record = args.empty() ? rt::Value() : args[0];
+    rt::Value bg = record.get("bg");
+    rt::BitmapDataPtr data = bg.as<rt::BitmapData>();
+    if (auto bitmap = bg.as<rt::Bitmap>()) data = bitmap->bitmapData();
+    addBgToMc(record.get("url").toString(), data);
+    return rt::Value();
+}
+
 VORNA_DEFINE_CLASS(MaxLoading, "loading.MaxLoading") {
-    cls.staticMethod("Instance", &MaxLoading::Instance)
+    cls.staticAccessor("Instance", [] { return rt::Value(rt::ObjectPtr(MaxLoading::Instance())); })
         .staticVariable("showNetTips", &MaxLoading::showNetTips)
+        .method("show", &MaxLoading::show)
+        .methodWithArgs("addBgToMc", &MaxLoading::addBgToMcByName)
         .method("setProgress", &MaxLoading::setProgress)
         .method("setItemLoaderInfo", &MaxLoading::setItemLoaderInfo)
         .method("hide", &MaxLoading::hide);

@@ -35,6 +35,8 @@ public:
     // Puts the loading background into the art: `bg` when it has the expected size,
     // otherwise the bitmap named `url`.
     void addBgToMc(const std::string& url, rt::BitmapDataPtr bg);
+    // By name: a record with `url` and `bg` (a bitmap, its bitmap data, or none).
+    rt::Value addBgToMcByName(rt::Args args);
     void show(std::shared_ptr<rt::Stage> stage);
     void setProgress(int percent);
     void setItemLoaderInfo(double fraction, const std::string& name);

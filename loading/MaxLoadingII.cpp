@@ -76,7 +76,8 @@ void MaxLoadingII::hide() {
 }
 
 VORNA_DEFINE_CLASS(MaxLoadingII, "loading.MaxLoadingII") {
-    cls.staticMethod("Instance", &MaxLoadingII::Instance)
+    cls.staticAccessor("Instance", [] { return rt::Value(rt::ObjectPtr(MaxLoadingII::Instance())); })
+        .method("show", &MaxLoadingII::show)
         .method("setProgress", &MaxLoadingII::setProgress)
         .method("setItemLoaderInfo", &MaxLoadingII::setItemLoaderInfo)
         .method("hide", &MaxLoadingII::hide);

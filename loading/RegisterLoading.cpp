@@ -76,8 +76,17 @@ void RegisterLoading::dispose() {
     if (current() == keep) current().reset();
 }
 
+rt::Value RegisterLoading::exitByName(rt::Args args) {
+    rt::Value callback = args.empty() ? rt::Value() : args[0];
+    if (callback.isFunction()) exit([callback] { callback.call(); });
+    else exit();
+    return rt::Value();
+}
+
 VORNA_DEFINE_CLASS(RegisterLoading, "loading.RegisterLoading") {
-    cls.staticMethod("instance", &RegisterLoading::instance)
+    cls.staticAccessor("instance", [] { return rt::Value(rt::ObjectPtr(RegisterLoading::instance())); })
+        .accessor("progress", &RegisterLoading::progressForName, &RegisterLoading::setProgress)
+        .methodWithArgs("exit", &RegisterLoading::exitByName)
         .method("show", &RegisterLoading::show)
         .method("hide", &RegisterLoading::hide)
         .method("setProgress", &RegisterLoading::setProgress)

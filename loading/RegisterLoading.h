@@ -23,6 +23,9 @@ public:
     void hide();
     void setProgress(int frame);
     void exit(std::function<void()> callback = nullptr);
+    // `progress` is written by name; reading it gives nothing.
+    int progressForName() const { return 0; }
+    rt::Value exitByName(rt::Args args);
     void dispose();
 
     rt::MovieClip* loadingMc() const { return _loadingMc.get(); }

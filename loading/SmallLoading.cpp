@@ -364,9 +364,22 @@ void SmallLoading::exit(std::function<void(rt::Value)> callback, rt::Value argum
     if (callback) callback(std::move(argument));
 }
 
+rt::Value SmallLoading::exitByName(rt::Args args) {
+    rt::Value callback = args.size() > 0 ? args[0] : rt::Value();
+    rt::Value argument = args.size() > 1 ? args[1] : rt::Value();
+    if (!callback.isFunction()) {
+        exit();
+    } else {
+        exit([callback](rt::Value a) { callback.call({std::move(a)}); }, std::move(argument));
+    }
+    return rt::Value();
+}
+
 VORNA_DEFINE_CLASS(SmallLoading, "loading.SmallLoading") {
-    cls.staticMethod("Instance", &SmallLoading::Instance)
+    cls.staticAccessor("Instance", [] { return rt::Value(rt::ObjectPtr(SmallLoading::Instance())); })
         .method("show", &SmallLoading::show)
+        .accessor("progress", &SmallLoading::progressForName, &SmallLoading::setProgress)
+        .methodWithArgs("exit", &SmallLoading::exitByName)
         .method("dispose", &SmallLoading::dispose)
         .method("showProressDealy", &SmallLoading::showProressDealy)
         .method("setProgress", &SmallLoading::setProgress);

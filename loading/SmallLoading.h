@@ -38,6 +38,9 @@ public:
     void setProgress(int percent);
     void showProressDealy(double ms);
     void exit(std::function<void(rt::Value)> callback = nullptr, rt::Value argument = {});
+    // `progress` is written by name; reading it gives nothing.
+    int progressForName() const { return 0; }
+    rt::Value exitByName(rt::Args args);
     void dispose();
 
     // What is on screen, for callers that place things around it and for tests.

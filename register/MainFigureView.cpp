@@ -50,8 +50,8 @@ MainFigureView::MainFigureView(rt::MapPtr account, std::function<void()> continu
 MainFigureView::~MainFigureView() = default;
 
 std::string MainFigureView::textOf(const std::string& key) {
-    std::string text = manager::LanguageMgr::GetTranslation(key);
-    return text.empty() ? key : text;
+    // A key without a translation shows nothing, never the key itself.
+    return manager::LanguageMgr::GetTranslation(key);
 }
 
 template <typename T>
@@ -284,8 +284,9 @@ void MainFigureView::onRegisterAnswer(const rt::Value& content) {
     if (answer.kind == RegisterAnswer::Kind::Success) return onRegistered();
     registering_ = false;
     if (confirm_) confirm_->setEnable(true);
-    // An answer that says nothing readable gets the text of a failed request.
-    showMessage(answer.message.empty() ? textOf(REQUEST_ERROR_KEY) : answer.message, 1);
+    // A refusal shows its own message, even an empty one; only an answer that is no
+    // answer at all gets the text of a failed request.
+    showMessage(answer.kind == RegisterAnswer::Kind::Refusal ? answer.message : textOf(REQUEST_ERROR_KEY), 1);
 }
 
 void MainFigureView::onRegisterFailed() {

@@ -16,11 +16,9 @@ public:
     static constexpr const char* LONG_KEY = "noviceII.node.AddUserNameFrame.describt04";
     static constexpr const char* FORBIDDEN_KEY = "noviceII.node.AddUserNameFrame.describt05";
 
-    // Bytes of the UTF-8 text in the code set; a character the code set cannot hold, or a
-    // byte that is not UTF-8, counts as one.
+    // The framework's code-page byte count (utils::CodePage), which the site's rule uses.
     static size_t byteLength(std::string_view utf8);
     static size_t byteLength(std::string_view utf8, const std::string& codeSet);
-    // The locale's code set, read once; UTF-8 when the locale names none or only ASCII.
     static const std::string& codeSet();
 
     // The translation key of the first check the name fails, or "" when it passes.

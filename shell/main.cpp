@@ -92,8 +92,9 @@ void Main::init() {
     // 4. Uncaught errors of the shell's own code.
     rootUncaught_ =
         rt::ErrorScope::root()->addListener([this](rt::UncaughtErrorEvent& e) { onUncaught(e); }, this);
-    // 5. The status text.
+    // 5. The status text, and the word that nothing is stored when the storage takes nothing.
     createStatusText();
+    if (!rt::AppDirectories::instance().storageWritable()) storageNotice_ = std::make_unique<StorageNotice>(st);
     stageListeners_ += st.addEventListener(rt::Event::RESIZE, [this](rt::Event&) { layout(); });
     layout();
     // 6. Phones stay awake for the whole run; a desktop's screensaver is left alone.
@@ -154,9 +155,13 @@ void Main::createStatusText() {
 
 void Main::pencereHazirla() {
     const PlatformFacts& facts = PlatformFacts::current();
-    if (facts.isMobile()) return;
-    if (!rt::RuntimeFacts::instance().supportsNativeWindows()) return;
     rt::NativeWindowPtr window = rt::Platform::instance().window();
+    // A phone has no window to place; simulated with a display, its screen is shown as it is.
+    if (facts.isMobile()) {
+        if (window && !rt::Platform::instance().headless()) window->activate();
+        return;
+    }
+    if (!rt::RuntimeFacts::instance().supportsNativeWindows()) return;
     if (!window) return;
     std::string wish;
     bool tam = false;

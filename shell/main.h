@@ -7,6 +7,7 @@
 #include "shell/handoff.h"
 #include "shell/shell_log.h"
 #include "shell/status_text.h"
+#include "shell/storage_notice.h"
 #include "shell/title_diag.h"
 #include "shell/update_check.h"
 #include "shell/wide_diag.h"
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<TitleDiag> titleDiag_;
     std::shared_ptr<rt::TextField> status_;
     std::unique_ptr<StatusText> statusText_;
+    std::unique_ptr<StorageNotice> storageNotice_;
     std::shared_ptr<rt::WebView> web_;
     rt::ListenerGroup webListeners_;
     std::shared_ptr<rt::CodeLoader> gameLoader_;

@@ -76,6 +76,10 @@ std::unique_ptr<shell::InputPlayer> inputPlayer(const std::filesystem::path& fil
 
 int run(const rt::RuntimeOptions& options) {
     setUpInstallation(options);
+    // Said once here (and on the stage by the shell); everything that would store goes quiet.
+    if (!rt::AppDirectories::instance().storageWritable())
+        std::fprintf(stderr, "vorna: the storage directory %s cannot be written; playing on without storing anything\n",
+                     rt::AppDirectories::instance().storage().c_str());
 
     auto& platform = rt::Platform::instance();
     platform.installHeadless(options);

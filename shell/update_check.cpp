@@ -66,7 +66,9 @@ void UpdateCheck::checkUpdate(Continuation continuation) {
 
 void UpdateCheck::onList(const std::string& body) {
     try {
-        for (const VersionEntry& e : entriesFor(body, platform_)) {
+        auto entries = entriesFor(body, platform_, log_);
+        if (entries.empty()) log_("update check: no line for " + platform_);
+        for (const VersionEntry& e : entries) {
             log_("update check: this " + own_ + ", server " + e.version + " (" + platform_ + ")");
             if (newer(e.version, own_)) {
                 done_ = true;

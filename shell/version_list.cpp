@@ -19,9 +19,14 @@ unsigned long long partValue(std::string_view p) {
     return v;
 }
 
-// Dotted decimal numbers: anything else in the field (a NUL, an escape) is no version.
-bool versionLike(std::string_view v) {
-    return !v.empty() && v.find_first_not_of("0123456789.") == std::string_view::npos;
+// A field that could disturb the log or the prompt (a NUL, an escape) or is no plausible
+// version is refused; any other text reads as a version, its odd parts as 0.
+bool acceptableVersion(std::string_view v) {
+    if (v.size() > MAX_VERSION_FIELD) return false;
+    return std::none_of(v.begin(), v.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
 }
 
 bool isBlank(char c) {
@@ -40,7 +45,8 @@ bool newer(std::string_view a, std::string_view b) {
     return false;
 }
 
-std::vector<VersionEntry> entriesFor(std::string_view list, std::string_view platformName) {
+std::vector<VersionEntry> entriesFor(std::string_view list, std::string_view platformName,
+                                     const std::function<void(const std::string&)>& refused) {
     std::vector<VersionEntry> out;
     for (const std::string& piece : rt::split(list, "\n")) {
         std::string_view line = piece;
@@ -57,7 +63,13 @@ std::vector<VersionEntry> entriesFor(std::string_view list, std::string_view pla
             if (j > i) fields.push_back(line.substr(i, j - i));
             i = j;
         }
-        if (fields.size() < 3 || fields[0] != platformName || !versionLike(fields[1])) continue;
+        if (fields.size() < 3 || fields[0] != platformName) continue;
+        if (!acceptableVersion(fields[1])) {
+            if (refused)
+                refused("update check: version field refused (control characters or longer than " +
+                        std::to_string(MAX_VERSION_FIELD) + ")");
+            continue;
+        }
         out.push_back({std::string(fields[1]), std::string(fields[2])});
     }
     return out;

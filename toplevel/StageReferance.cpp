@@ -253,9 +253,73 @@ void StageReferance::releaseState() {
     if (eventDispatcher) eventDispatcher->removeAllEventListeners();
 }
 
+namespace {
+// Listeners added by name: the same type, function and phase remove them again. Never
+// destroyed, so that no handle outlives the list at exit.
+struct NamedListener {
+    std::string type;
+    rt::Value listener;
+    bool capture;
+    rt::ListenerHandle handle;
+};
+std::vector<NamedListener>& namedListeners() {
+    static auto* list = new std::vector<NamedListener>();
+    return *list;
+}
+const rt::Value& argAt(rt::Args a, size_t i) {
+    static const rt::Value none;
+    return i < a.size() ? a[i] : none;
+}
+} // namespace
+
+rt::Value StageReferance::addEventListenerByName(rt::Args a) {
+    const std::string type = argAt(a, 0).toString();
+    const rt::Value listener = argAt(a, 1);
+    if (!listener.isFunction()) return rt::Value();
+    const bool capture = argAt(a, 2).toBool();
+    auto& list = namedListeners();
+    std::erase_if(list, [](const NamedListener& n) { return !n.handle.active(); });
+    for (const NamedListener& n : list)
+        if (n.type == type && n.capture == capture && n.listener == listener) return rt::Value();
+    auto handle = addEventListener(
+        type, [listener](rt::Event& e) { listener.call({rt::Value(e.shared_from_this())}); }, capture,
+        argAt(a, 3).toInt());
+    list.push_back({type, listener, capture, std::move(handle)});
+    return rt::Value();
+}
+
+rt::Value StageReferance::removeEventListenerByName(rt::Args a) {
+    const std::string type = argAt(a, 0).toString();
+    const rt::Value listener = argAt(a, 1);
+    const bool capture = argAt(a, 2).toBool();
+    auto& list = namedListeners();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->type != type || it->capture != capture || !(it->listener == listener)) continue;
+        // Out of the list first, then removed.
+        rt::ListenerHandle handle = std::move(it->handle);
+        list.erase(it);
+        handle.remove();
+        break;
+    }
+    return rt::Value();
+}
+
 VORNA_DEFINE_CLASS(StageReferance, "com.brelwick.toplevel.StageReferance") {
-    cls.staticVariable("stageWidth", &_stageWidth)
-        .staticVariable("stageHeight", &_stageHeight)
+    // Writes by name go through the setters, so that `commit` sends the resize they ask for.
+    cls.staticAccessor(
+           "stageWidth", [] { return rt::Value(_stageWidth); }, [](rt::Value v) { setStageWidth(v.toInt()); })
+        .staticAccessor(
+            "stageHeight", [] { return rt::Value(_stageHeight); }, [](rt::Value v) { setStageHeight(v.toInt()); })
+        .staticAccessor("gameStageWidth", [] { return rt::Value(gameStageWidth()); })
+        .staticAccessor("gameStageHeight", [] { return rt::Value(gameStageHeight()); })
+        .staticAccessor("gameScaleX", [] { return rt::Value(gameScaleX()); })
+        .staticAccessor("gameScaleY", [] { return rt::Value(gameScaleY()); })
+        .staticAccessor("layoutRoot", [] { return rt::Value(rt::ObjectPtr(layoutRootPtr())); })
+        .staticAccessor(
+            "stageMouseChildren", [] { return rt::Value(stageMouseChildren()); },
+            [](rt::Value v) { setStageMouseChildren(v.toBool()); })
+        .staticMember("addEventListener", rt::Value::function("addEventListener", &addEventListenerByName))
+        .staticMember("removeEventListener", rt::Value::function("removeEventListener", &removeEventListenerByName))
         .staticVariable("battleViewport", &battleViewport)
         .staticVariable("campaignViewport", &campaignViewport)
         .staticVariable("outskirtsViewport", &outskirtsViewport)
@@ -266,10 +330,6 @@ VORNA_DEFINE_CLASS(StageReferance, "com.brelwick.toplevel.StageReferance") {
         .staticMember("DESIGN_HEIGHT", DESIGN_HEIGHT)
         .staticMethod("commit", &StageReferance::commit)
         .staticMethod("onResize", &StageReferance::onResize)
-        .staticMethod("gameStageWidth", &StageReferance::gameStageWidth)
-        .staticMethod("gameStageHeight", &StageReferance::gameStageHeight)
-        .staticMethod("gameScaleX", &StageReferance::gameScaleX)
-        .staticMethod("gameScaleY", &StageReferance::gameScaleY)
         .staticMethod("getStageWidth", &StageReferance::stageWidth)
         .staticMethod("getStageHeight", &StageReferance::stageHeight);
     // The stage, for code that reaches this class by name (the device cache's repair).

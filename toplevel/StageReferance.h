@@ -48,6 +48,9 @@ public:
                                                bool useCapture = false, int priority = 0);
     static void removeEventListener(rt::ListenerHandle& handle) { handle.remove(); }
     static rt::EventDispatcher& dispatcher();
+    // By name: (type, listener, capture, priority) and (type, listener, capture).
+    static rt::Value addEventListenerByName(rt::Args args);
+    static rt::Value removeEventListenerByName(rt::Args args);
 
     static int gameStageWidth() { return _stageWidth < 800 ? 800 : _stageWidth; }
     static int gameStageHeight() { return _stageHeight < 480 ? 480 : _stageHeight; }

@@ -237,13 +237,42 @@ std::string ComponentSetting::groupUrl(std::string_view address, std::string_vie
 
 } // namespace ui
 
+namespace ui {
+
+// `md5Dic` as other modules reach it by name: a live view of the table itself, so that a
+// host's write is what the framework reads. Keys are the version keys (`versionKey`).
+class Md5Dictionary : public rt::Object {
+    VORNA_OBJECT(Md5Dictionary, rt::Object)
+public:
+    rt::Value entry(std::string key) const {
+        auto it = ComponentSetting::md5Dic.find(key);
+        return it == ComponentSetting::md5Dic.end() ? rt::Value() : rt::Value(rt::ObjectPtr(it->second));
+    }
+    void put(std::string key, rt::Value vo) {
+        if (auto file = vo.as<FileVo>()) ComponentSetting::md5Dic.insert_or_assign(std::move(key), file);
+        else ComponentSetting::md5Dic.erase(key);
+    }
+    bool contains(std::string key) const { return ComponentSetting::md5Dic.count(key) > 0; }
+    void erase(std::string key) { ComponentSetting::md5Dic.erase(key); }
+    int length() const { return int(ComponentSetting::md5Dic.size()); }
+};
+
+VORNA_DEFINE_CLASS(Md5Dictionary, "com.brelwick.ui.vo.Md5Dictionary") {
+    cls.method("getValue", &Md5Dictionary::entry)
+        .method("setValue", &Md5Dictionary::put)
+        .method("hasKey", &Md5Dictionary::contains)
+        .method("deleteKey", &Md5Dictionary::erase)
+        .accessor("length", &Md5Dictionary::length);
+}
+
+} // namespace ui
+
 using ui::ComponentSetting;
 namespace {
 rt::Value md5DicValue() {
-    auto map = std::make_shared<rt::ValueMap>();
-    for (const auto& [key, vo] : ui::ComponentSetting::md5Dic)
-        map->set(key, rt::Value(rt::ObjectPtr(vo)));
-    return rt::Value(map);
+    // Holds no state of its own; never destroyed.
+    static const auto* view = new std::shared_ptr<ui::Md5Dictionary>(std::make_shared<ui::Md5Dictionary>());
+    return rt::Value(rt::ObjectPtr(*view));
 }
 
 void addToMd5Dic(rt::Value value) {

@@ -79,14 +79,15 @@ std::shared_ptr<rt::Shape> DisplayUtils::getHitArea(const rt::BitmapData& data, 
 }
 
 rt::Rectangle DisplayUtils::fullInRect(rt::DisplayObject& display, const rt::Rectangle& r, bool zoomOut) {
-    const double w = display.width(), h = display.height();
+    // By name, so that a component takes its logical size rather than a scale.
+    const double w = display.get("width").toNumber(), h = display.get("height").toNumber();
     if (w <= 0 || h <= 0 || r.width <= 0 || r.height <= 0) return {r.x, r.y, w, h};
     double factor = w / r.width > h / r.height ? r.height / h : r.width / w;
     if (!zoomOut && factor < 1) factor = 1;
     display.setX(r.x);
     display.setY(r.y);
-    display.setWidth(w * factor);
-    display.setHeight(h * factor);
+    display.set("width", w * factor);
+    display.set("height", h * factor);
     return {r.x, r.y, w * factor, h * factor};
 }
 

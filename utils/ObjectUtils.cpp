@@ -2,13 +2,17 @@
 
 #include "runtime/display/bitmap.h"
 #include "runtime/display/bitmap_data.h"
+#include "runtime/display/geom_values.h"
 #include "runtime/display/sprite.h"
+#include "runtime/modules/code_loader.h"
+#include "runtime/store/value_codec.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/numbers.h"
 #include "ui/core/Disposeable.h"
 #include "ui/core/IManualSize.h"
 
 #include <cmath>
+#include <map>
 
 namespace utils {
 
@@ -38,7 +42,10 @@ void ObjectUtils::disposeObject(const rt::Value& value) {
         leaveParent(display);
         disposable->dispose();
     } else if (auto* bitmap = dynamic_cast<rt::Bitmap*>(object.get())) {
-        leaveParent(bitmap);
+        // The content of a loader display goes with its loader's unload.
+        auto* loader = dynamic_cast<rt::CodeLoader*>(bitmap->parent());
+        if (loader && loader->content() == object) loader->unload();
+        else leaveParent(bitmap);
         if (auto data = bitmap->bitmapData()) data->dispose();
     } else if (auto* data = dynamic_cast<rt::BitmapData*>(object.get())) {
         data->dispose();
@@ -91,6 +98,8 @@ void ObjectUtils::disposeViolentMc(rt::DisplayObjectContainer* container) {
     auto keep = std::static_pointer_cast<rt::DisplayObjectContainer>(container->sharedSelf());
     leaveParent(container);
     if (auto* clip = dynamic_cast<rt::MovieClip*>(container)) clip->stop();
+    // A loader display's content belongs to its loader.
+    if (dynamic_cast<rt::CodeLoader*>(container)) return;
     for (int i = container->numChildren() - 1; i >= 0; --i) {
         if (i >= container->numChildren()) continue;
         rt::DisplayObjectPtr child = container->removeChildAt(i);
@@ -138,8 +147,9 @@ double ObjectUtils::getObjectHeight(const rt::DisplayObject& d) {
 void ObjectUtils::copyPropertyByRectangle(rt::DisplayObject& d, const rt::Rectangle& r) {
     d.setX(r.x);
     d.setY(r.y);
-    if (r.width != 0) d.setWidth(r.width);
-    if (r.height != 0) d.setHeight(r.height);
+    // By name, so that a component takes its logical size rather than a scale.
+    if (r.width != 0) d.set("width", r.width);
+    if (r.height != 0) d.set("height", r.height);
 }
 
 void ObjectUtils::modifyVisibility(bool visible, std::initializer_list<rt::DisplayObject*> displays) {
@@ -239,8 +249,81 @@ void ObjectUtils::combineXML(pugi::xml_node child, pugi::xml_node parent) {
     }
 }
 
+rt::Value ObjectUtils::cloneSimpleObject(const rt::Value& object) {
+    return rt::decodeValue(rt::encodeValue(object));
+}
+
+rt::XmlPtr ObjectUtils::describeTypeSave(const rt::Value& object) {
+    static std::map<std::string, rt::XmlPtr> cache;
+    rt::ObjectPtr o = object.object();
+    if (!o) return nullptr;
+    const rt::ClassInfo& info = o->classInfo();
+    if (auto it = cache.find(info.name()); it != cache.end()) return it->second;
+    auto doc = std::make_shared<pugi::xml_document>();
+    pugi::xml_node type = doc->append_child("type");
+    type.append_attribute("name").set_value(info.qualifiedClassName().c_str());
+    if (info.base()) type.append_attribute("base").set_value(info.base()->qualifiedClassName().c_str());
+    for (const rt::PropertyInfo* p : info.describeProperties()) {
+        const bool variable = p->kind == rt::PropertyInfo::Kind::Variable;
+        pugi::xml_node n = type.append_child(variable ? "variable" : "accessor");
+        n.append_attribute("name").set_value(p->name.c_str());
+        n.append_attribute("type").set_value(std::string(p->type).c_str());
+        if (!variable) n.append_attribute("access").set_value(p->set ? "readwrite" : "readonly");
+    }
+    for (const rt::ClassInfo* c = &info; c; c = c->base())
+        for (const std::string& name : c->methodNames())
+            type.append_child("method").append_attribute("name").set_value(name.c_str());
+    auto description = std::make_shared<rt::XmlValue>(doc, type);
+    cache[info.name()] = description;
+    return description;
+}
+
+namespace {
+using Container = std::shared_ptr<rt::DisplayObjectContainer>;
+using Display = std::shared_ptr<rt::DisplayObject>;
+rt::Rectangle rectangleOf(const rt::Value& v) {
+    rt::RectF r = rt::rectFromValue(v);
+    return {r.x, r.y, r.width, r.height};
+}
+} // namespace
+
 VORNA_DEFINE_CLASS(ObjectUtils, "com.brelwick.utils.ObjectUtils") {
-    cls.staticMethod("disposeObject", +[](rt::Value v) { disposeObject(v); });
+    cls.staticMethod("disposeObject", +[](rt::Value v) { disposeObject(v); })
+        .staticMethod("disposeAllChildren", +[](Container c) { disposeAllChildren(c.get()); })
+        .staticMethod("removeChildAllChildren", +[](Container c) { removeChildAllChildren(c.get()); })
+        .staticMethod("removeChildAllChildrenFromStage",
+                      +[](Container c) { removeChildAllChildrenFromStage(c.get()); })
+        .staticMethod("disposeAllGrandson", +[](Container c) { disposeAllGrandson(c.get()); })
+        .staticMethod("disposeViolentMc", +[](Container c) { disposeViolentMc(c.get()); })
+        .staticMethod("stopAllSubClips", +[](Container c) { stopAllSubClips(c.get()); })
+        .staticMethod("removeFromParent", +[](Display d) { removeFromParent(d.get()); })
+        .staticMethod("disposeSelf", +[](Display d) { disposeSelf(d.get()); })
+        .staticMethod("clearDictionary", +[](rt::MapPtr m) {
+            if (m) m->clear();
+            return m;
+        })
+        .staticMethod("getObjectWidth", +[](Display d) { return d ? getObjectWidth(*d) : 0.0; })
+        .staticMethod("getObjectHeight", +[](Display d) { return d ? getObjectHeight(*d) : 0.0; })
+        .staticMethod("copyPropertyByRectangle", +[](Display d, rt::Value r) {
+            if (d) copyPropertyByRectangle(*d, rectangleOf(r));
+        })
+        .staticMethod("modifyVisibility", +[](bool visible, rt::ArrayPtr displays) {
+            if (!displays) return;
+            for (const rt::Value& v : *displays)
+                if (auto d = v.as<rt::DisplayObject>()) d->setVisible(visible);
+        })
+        .staticMethod("copyProperties", +[](rt::ObjectPtr target, rt::ObjectPtr source, rt::Value useSource) {
+            if (target && source) copyProperties(*target, *source, useSource.isUndefined() || useSource.toBool());
+        })
+        .staticMethod("cloneSimpleObject", +[](rt::Value v) { return cloneSimpleObject(v); })
+        .staticMethod("describeTypeSave", +[](rt::Value v) { return describeTypeSave(v); })
+        .staticMethod("encode", +[](std::string name, rt::Value v) { return encode(name, v); })
+        .staticMethod("copyPorpertiesByXML", +[](rt::ObjectPtr o, rt::XmlPtr x) {
+            if (o && x) copyPorpertiesByXML(*o, x->node());
+        })
+        .staticMethod("combineXML", +[](rt::XmlPtr child, rt::XmlPtr parent) {
+            if (child && parent) combineXML(child->node(), parent->node());
+        });
 }
 
 } // namespace utils

@@ -37,6 +37,11 @@ public:
 
     // Declared variables of simple types, from source to target where the target has them.
     static void copyProperties(rt::Object& target, const rt::Object& source, bool useSourceDescription = true);
+    // A deep copy through the runtime's own serialisation: shares nothing with the original.
+    static rt::Value cloneSimpleObject(const rt::Value& object);
+    // The description of the object's class (its name, base, variables, accessors and
+    // methods as an XML element), made once per class name.
+    static rt::XmlPtr describeTypeSave(const rt::Value& object);
     // One empty element whose attributes are the object's values.
     static rt::XmlPtr encode(std::string_view elementName, const rt::Value& object);
 

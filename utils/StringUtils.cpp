@@ -1,6 +1,7 @@
 #include "utils/StringUtils.h"
 
 #include "runtime/util/text.h"
+#include "utils/CodePage.h"
 #include "ui/ComponentSetting.h"
 
 #include <algorithm>
@@ -242,10 +243,7 @@ std::string StringUtils::substr(std::string_view s, int width) {
 }
 
 int StringUtils::checkStringLength(std::string_view s) {
-    int bytes = 0;
-    for (char32_t c : u32(s))
-        bytes += c < 0x80 ? 1 : 2;
-    return bytes;
+    return int(CodePage::byteLength(s));
 }
 
 int StringUtils::editDistance(std::string_view a, std::string_view b) {

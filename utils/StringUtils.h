@@ -47,7 +47,7 @@ public:
     static std::string truncate(std::string_view s, int length, std::string_view suffix = "...");
     // Cut to a display width in which the common ideographs count 2.
     static std::string substr(std::string_view s, int width);
-    // Bytes in the default multi-byte code page, where an ideograph takes two.
+    // Bytes in the system's default multi-byte code page (CodePage).
     static int checkStringLength(std::string_view s);
     static int editDistance(std::string_view a, std::string_view b);
     static double similarity(std::string_view a, std::string_view b);

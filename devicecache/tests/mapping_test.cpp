@@ -1,5 +1,7 @@
 #include "cache_fixture.h"
 
+#include "runtime/core/definition_space.h"
+
 using namespace devicecache;
 using namespace devicecache::test;
 
@@ -45,6 +47,33 @@ TEST_F(Mapping, AnswersByTheRules) {
     state().tempLocal = true;
     EXPECT_EQ(VuskPack::map(base() + "/XML/TempInfos.xml?r=1"), "app-storage:/harita/kalici/xml/tempinfos.xml");
     EXPECT_EQ(state().kServed.count(r), 1u);
+}
+
+TEST_F(Mapping, TheCacheIsReachedByName) {
+    rt::DefinitionSpace::shared().adoptPendingClasses();
+    auto& cls = rt::DefinitionSpace::shared().getClass("VuskPack");
+    struct Constant {
+        const char* name;
+        double value;
+    };
+    for (const Constant& c : {Constant{"START_DELAY_MS", 15000}, {"PARALLEL", 2}, {"MAX_FAILURES", 40}, {"IDLE_MS", 3000},
+                              {"KALICI_PARALLEL", 3}, {"KALICI_MAX_BYTES", 2147483648.0}})
+        EXPECT_EQ(cls.getStatic(c.name).toNumber(), c.value) << c.name;
+    for (const char* fn : {"erken", "init", "map", "onar"})
+        EXPECT_TRUE(cls.getStatic(fn).isFunction()) << fn;
+    server.route("/client/harita-listesi.txt", {.status = 404});
+    std::vector<std::string> logged;
+    // The full start by name, with a log function given by name.
+    cls.callStatic("init", std::vector<rt::Value>{rt::Value(base()), rt::Value::function("log", [&](rt::Args a) {
+                                                      logged.push_back(a.empty() ? "" : a[0].toString());
+                                                      return rt::Value();
+                                                  })});
+    settle();
+    EXPECT_TRUE(VuskPack::started());
+    EXPECT_FALSE(logged.empty());
+    const std::string plain = base() + "/resource/plain.png";
+    EXPECT_EQ(cls.callStatic("map", std::vector<rt::Value>{rt::Value(plain)}).toString(), plain);
+    EXPECT_TRUE(cls.callStatic("onar", {}).isNull()); // nothing served: no repair
 }
 
 TEST_F(Mapping, PersistentCopyWithAnotherSizeIsDropped) {

@@ -15,7 +15,9 @@ void DesktopManager::checkIsDesktop() {
 void DesktopManager::backToLogin() { PageBridge::current().call("WindowReturn", {}); }
 
 VORNA_DEFINE_CLASS(DesktopManager, "manager.DesktopManager") {
-    cls.staticMethod("Instance", &DesktopManager::InstancePtr)
+    cls.staticAccessor("Instance", [] { return rt::Value(rt::ObjectPtr(DesktopManager::InstancePtr())); })
+        .staticMember("LOGIN_OLD", DesktopManager::LOGIN_OLD)
+        .staticMember("LOGIN_NEW", DesktopManager::LOGIN_NEW)
         .method("loginOld", &DesktopManager::loginOld)
         .method("loginNew", &DesktopManager::loginNew)
         .method("checkIsDesktop", &DesktopManager::checkIsDesktop)

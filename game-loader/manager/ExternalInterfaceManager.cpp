@@ -134,7 +134,9 @@ void ExternalInterfaceManager::setFavorite(std::string address, std::string name
 void ExternalInterfaceManager::printLogToJs(std::string text) { callPage("traceLog", {rt::Value(text)}); }
 
 VORNA_DEFINE_CLASS(ExternalInterfaceManager, "manager.ExternalInterfaceManager") {
-    cls.staticMethod("instance", &ExternalInterfaceManager::instancePtr)
+    cls.staticAccessor("instance", [] { return rt::Value(rt::ObjectPtr(ExternalInterfaceManager::instancePtr())); })
+        .staticMember("SOUND_ON", ExternalInterfaceManager::SOUND_ON)
+        .staticMember("SOUND_OFF", ExternalInterfaceManager::SOUND_OFF)
         .method("setup", &ExternalInterfaceManager::setup)
         .method("isSafeFlash", &ExternalInterfaceManager::isSafeFlash)
         .method("setSelfAdapting", &ExternalInterfaceManager::setSelfAdapting)

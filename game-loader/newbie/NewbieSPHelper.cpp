@@ -37,7 +37,16 @@ void NewbieSPHelper::saveNoviceProcess(const rt::MapPtr& account, int value, std
 VORNA_DEFINE_CLASS(NewbieSPHelper, "newbie.NewbieSPHelper") {
     cls.staticMember("NEWBIE_NAMEEND", rt::Value(NewbieSPHelper::NEWBIE_NAMEEND))
         .staticMember("NEWBIE_START_CAMPAIGN", rt::Value(NewbieSPHelper::NEWBIE_START_CAMPAIGN))
-        .staticMember("NEWBIE_GOTOCASTLE", rt::Value(NewbieSPHelper::NEWBIE_GOTOCASTLE));
+        .staticMember("NEWBIE_GOTOCASTLE", rt::Value(NewbieSPHelper::NEWBIE_GOTOCASTLE))
+        .staticMember("saveNoviceProcess", rt::Value::function("saveNoviceProcess", [](rt::Args args) {
+                          const rt::Value none;
+                          auto at = [&](size_t i) -> const rt::Value& { return i < args.size() ? args[i] : none; };
+                          std::function<void(rt::Event&)> callback;
+                          if (at(2).isFunction())
+                              callback = [fn = at(2)](rt::Event& e) { fn.call({rt::Value(e.shared_from_this())}); };
+                          saveNoviceProcess(at(0).mapValue(), at(1).toInt(), std::move(callback));
+                          return rt::Value();
+                      }));
 }
 
 } // namespace gameloader

@@ -30,7 +30,24 @@ std::string LoginResultValue::getTipMessageByType(std::string code) {
 }
 
 VORNA_DEFINE_CLASS(LoginResultValue, "queue.LoginResultValue") {
-    cls.staticMethod("getTipMessageByType", &LoginResultValue::getTipMessageByType);
+    cls.staticMethod("getTipMessageByType", &LoginResultValue::getTipMessageByType)
+        .staticMember("LOGIN_FAILED", LOGIN_FAILED)
+        .staticMember("USER_IS_FORBID", USER_IS_FORBID)
+        .staticMember("LOGIN_SUCCEED", LOGIN_SUCCEED)
+        .staticMember("DATA_UPDATE_ERROR", DATA_UPDATE_ERROR)
+        .staticMember("LOGIN_INVALIDATION", LOGIN_INVALIDATION)
+        .staticMember("PARAMETER_P_DATA_ERROR", PARAMETER_P_DATA_ERROR)
+        .staticMember("PARAMETER_SITE_DATA_ERROR", PARAMETER_SITE_DATA_ERROR)
+        .staticMember("LOGIN_SUCCEED_NO_VISUALIZE", LOGIN_SUCCEED_NO_VISUALIZE)
+        .staticMember("LOGIN_CLOSE", LOGIN_CLOSE)
+        .staticMember("LOGINWAITE_MAX", LOGINWAITE_MAX)
+        .staticMember("CLIENT_EXCEPTION", CLIENT_EXCEPTION)
+        .staticMember("CLIENT_EXCEPTION2", CLIENT_EXCEPTION2)
+        .staticMember("P_FILTER", P_FILTER)
+        .staticMember("CHECK_CODE_FAIL_1", CHECK_CODE_FAIL_1)
+        .staticMember("CHECK_CODE_FAIL_2", CHECK_CODE_FAIL_2)
+        .staticMember("CHECK_CODE_FAIL_3", CHECK_CODE_FAIL_3)
+        .staticMember("CHECK_CODE_FAIL_4", CHECK_CODE_FAIL_4);
 }
 
 } // namespace gameloader::queue

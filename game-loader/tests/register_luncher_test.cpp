@@ -115,14 +115,14 @@ TEST_F(RegisterRoad, TablesSetUpBeforeAreKeptAndAMissingSiteNodeLeavesTheTrimAlo
     EXPECT_TRUE(manager::FilterWordManager::filterTrim);
 }
 
-TEST_F(RegisterRoad, FailedLoadsStillCountAndTheScreenShowsKeysWithoutTexts) {
+TEST_F(RegisterRoad, FailedLoadsStillCountAndTheScreenShowsNothingForKeysWithoutTexts) {
     start();
     for (const auto& url : net->openUrls())
         for (int attempt = 0; attempt <= loader::LoaderInfo::TRY_LOAD_TIMES; ++attempt) net->fail(url);
     EXPECT_EQ(road->finishedLoads(), 5);
     settle();
     ASSERT_TRUE(road->figureView());
-    EXPECT_EQ(road->figureView()->describeText()->text(), "noviceII.node.AddUserNameFrame.describt01");
+    EXPECT_EQ(road->figureView()->describeText()->text(), ""); // never the key itself
     EXPECT_FALSE(road->figureView()->diceButton()->visible()); // no names: no dice
 }
 

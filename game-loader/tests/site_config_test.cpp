@@ -1,4 +1,6 @@
+#include "game-loader/utils/RSAKey.h"
 #include "game-loader/utils/SiteConfig.h"
+#include "runtime/core/object.h"
 
 #include "runtime/core/error.h"
 #include "runtime/tests/support/nested_xml.h"
@@ -90,6 +92,18 @@ TEST(SiteConfig, RsaKeyRefusesBadParts) {
     }
     auto bare = doc("<NODE/>");
     EXPECT_THROW(readRsaKey(bare->document_element()), rt::Error);
+}
+
+TEST(SiteConfig, TheAccountRecordCarriesTheSiteKeyItself) {
+    auto d = doc((std::string("<NODE><RSAKey PublicKeyModulus='") + MODULUS + "' publicExponent='AQAB'/></NODE>").c_str());
+    rt::Value held(rt::ObjectPtr(readSiteKey(d->document_element())));
+    auto key = held.object();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->get("modulus").toString(), MODULUS);
+    EXPECT_EQ(key->get("exponent").toString(), "AQAB");
+    // By name, as the host game reaches it: Base64 of one 16-byte block.
+    const rt::Value text[] = {rt::Value("abc")}; // up to 5 bytes fit one 16-byte block
+    EXPECT_EQ(key->call("encrypt", text).toString().size(), 24u);
 }
 
 TEST(SiteConfig, FirstSelectListItemDecides) {

@@ -29,4 +29,15 @@ void CopyBitmapDataUtils::getNumberView(rt::DisplayObjectContainer& into, double
     }
 }
 
+VORNA_DEFINE_CLASS(CopyBitmapDataUtils, "utils.CopyBitmapDataUtils") {
+    cls.staticMethod("getNumberView", +[](std::shared_ptr<rt::DisplayObjectContainer> into, double number,
+                                          std::shared_ptr<rt::BitmapData> strip, rt::Value cellWidth,
+                                          rt::Value cellHeight, rt::Value step, rt::Value stripCellWidth) {
+        if (!into || !strip) return;
+        auto given = [](const rt::Value& v, int fallback) { return v.isUndefined() ? fallback : v.toInt(); };
+        getNumberView(*into, number, *strip, given(cellWidth, 20), given(cellHeight, 22), given(step, 15),
+                      given(stripCellWidth, 20));
+    });
+}
+
 } // namespace gameloader

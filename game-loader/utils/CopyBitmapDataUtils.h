@@ -1,5 +1,6 @@
 #pragma once
 // Numbers drawn from a strip of digit glyphs ("0123456789." in equal cells).
+#include "runtime/core/class_builder.h"
 #include "runtime/display/bitmap_data.h"
 #include "runtime/display/container.h"
 
@@ -7,7 +8,8 @@
 
 namespace gameloader {
 
-class CopyBitmapDataUtils {
+class CopyBitmapDataUtils : public rt::Object {
+    VORNA_OBJECT(CopyBitmapDataUtils, rt::Object)
 public:
     // Empties `into` and writes the number there, at least two digits (a leading "0" below
     // 10), each glyph `step` pixels right of the one before. A negative or non-finite number

@@ -1,5 +1,7 @@
 #include "game-loader/utils/SiteConfig.h"
 
+#include "game-loader/utils/RSAKey.h"
+
 #include "runtime/core/error.h"
 #include "runtime/util/base64.h"
 
@@ -79,6 +81,13 @@ rt::RsaPublicKey readRsaKey(pugi::xml_node siteNode) {
     auto modulus = decodeKeyPart(key, "PublicKeyModulus");
     auto exponent = decodeKeyPart(key, "publicExponent");
     return rt::RsaPublicKey::fromModulusExponentBytes(modulus, exponent);
+}
+
+std::shared_ptr<RSAKey> readSiteKey(pugi::xml_node siteNode) {
+    rt::RsaPublicKey key = readRsaKey(siteNode);
+    pugi::xml_node texts = siteNode.child("RSAKey");
+    return std::make_shared<RSAKey>(std::move(key), texts.attribute("PublicKeyModulus").value(),
+                                    texts.attribute("publicExponent").value());
 }
 
 SelectListEntry readSelectList(std::string_view text) {

@@ -4,10 +4,13 @@
 #include "runtime/core/xml.h"
 #include "runtime/util/rsa.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace gameloader {
+
+class RSAKey;
 
 // The first `config` element anywhere below the root (the root itself does not count).
 pugi::xml_node findConfig(const pugi::xml_document& doc);
@@ -25,6 +28,8 @@ std::string secureAddress(std::string value);
 // The key of a site node's RSAKey element. ArgumentError when a part is missing, is not
 // Base64, is zero, or the key is too short for the padding.
 rt::RsaPublicKey readRsaKey(pugi::xml_node siteNode);
+// The same key as the account record's `RSAkey` holds it, with the site's two texts.
+std::shared_ptr<RSAKey> readSiteKey(pugi::xml_node siteNode);
 
 // What the select list says about the account.
 struct SelectListEntry {

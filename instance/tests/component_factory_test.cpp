@@ -1,6 +1,7 @@
 #include "instance/ComponentGroupManager.h"
 #include "runtime/core/error.h"
 #include "runtime/display/bitmap.h"
+#include "runtime/display/filters.h"
 #include "runtime/tests/support/nested_xml.h"
 #include "runtime/text/text_format.h"
 #include "ui/tests/framework_fixture.h"
@@ -180,8 +181,6 @@ TEST_F(FactoryTest, BadSetsEndWithAClearErrorAndTheFactoryKeepsItsSets) {
         {R"(<style name="dup"><component stylename="both" classname="test.ui.Widget"/></style>)",
          "样式重名。。。请注意检查!!!!!!!!both"},
         {R"(<style name="noclass"><set stylename="s" type="no.Filter" args=""/></style>)", "no.Filter"},
-        {R"(<style name="badargs"><set stylename="s.Bad" type="vorna.filters.GlowFilter" args="red,1"/></style>)",
-         "s.Bad"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -194,6 +193,13 @@ TEST_F(FactoryTest, BadSetsEndWithAClearErrorAndTheFactoryKeepsItsSets) {
         EXPECT_TRUE(factory().model().getComonentStyle("base.A"));
         EXPECT_TRUE(factory().model().getSet("core.Glow").isObject());
     }
+    // A number argument that is no number reads as 0: the set is still built.
+    EXPECT_NO_THROW(factory().setupText(
+        R"(<style name="badargs"><set stylename="s.Odd" type="vorna.filters.GlowFilter" args="red,0.5"/></style>)"));
+    auto odd = factory().model().getSet("s.Odd").as<rt::GlowFilter>();
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->color, 0u);
+    EXPECT_DOUBLE_EQ(odd->alpha, 0.5);
     // A set that failed counts as loaded: feeding it again does nothing.
     EXPECT_NO_THROW(factory().setupText(cases[1].text));
     // The loaded-set table has sets, components, customs and bitmap data, not bitmaps.

@@ -121,6 +121,16 @@ TEST_F(LayersTest, TheDimBackgroundLiesUnderTheNewestDialogThatAskedForIt) {
     EXPECT_EQ(layer->blackBackground(), nullptr);
     EXPECT_EQ(layer->numChildren(), 0);
 
+    // Only the black background keeps its presses from going further up the tree.
+    int pressesHeardAbove = 0;
+    screen->stage().addEventListener("mouseDown", [&](rt::Event&) { ++pressesHeardAbove; });
+    auto dimmed = box(50, 50);
+    layers().addToLayer(dimmed, LayerManager::GAME_TOP_LAYER, false, false, LayerManager::BLCAK_BLOCKGOUND);
+    screen->click(500, 500);
+    EXPECT_EQ(pressesHeardAbove, 0);
+    EXPECT_EQ(screen->stage().focus(), nullptr); // a shape takes no focus
+    layer->removeChild(dimmed);
+
     // The invisible background catches a press meant for what lies below.
     auto below = menu(1000, 600);
     int pressesBelow = 0;
@@ -130,6 +140,7 @@ TEST_F(LayersTest, TheDimBackgroundLiesUnderTheNewestDialogThatAskedForIt) {
     layers().addToLayer(shielded, LayerManager::GAME_TOP_LAYER, false, false, LayerManager::ALPHA_BLOCKGOUND);
     screen->click(500, 500);
     EXPECT_EQ(pressesBelow, 0);
+    EXPECT_EQ(pressesHeardAbove, 1);
     EXPECT_EQ(screen->stage().focus(), shielded);
 }
 

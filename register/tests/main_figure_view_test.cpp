@@ -137,7 +137,7 @@ TEST_F(CreationTest, EmptyRandomNameHidesTheDice) {
     EXPECT_EQ(view->nameField()->text(), "");
     EXPECT_FALSE(view->diceButton()->visible());
     view->registerName();
-    EXPECT_EQ(describe(), "noviceII.node.AddUserNameFrame.describt02"); // no text for it: the key
+    EXPECT_EQ(describe(), ""); // no text for its key: nothing, never the key
     EXPECT_EQ(view->describeText()->currentFrame(), 1);
     EXPECT_TRUE(net->fetches.empty());
 }
@@ -168,7 +168,7 @@ TEST_F(CreationTest, RefusalsAndFailuresLetThePlayerTryAgain) {
     const Case cases[] = {
         {"<Result value='true' type='1' message='Bu ad zaten kullanılıyor'/>", false, "Bu ad zaten kullanılıyor"},
         {"<Result value='false' message='Ad boş olamaz'/>", false, "Ad boş olamaz"},
-        {"<Result type='0'/>", false, "Bağlantı hatası"},          // no value and nothing to say
+        {"<Result type='0'/>", false, ""},                         // a refusal with nothing to say
         {"<html>Bad Gateway</html", false, "Bağlantı hatası"},     // not XML
         {"", true, "Bağlantı hatası"},                             // the request fails for good
     };

@@ -2,6 +2,7 @@
 
 #include "runtime/core/error.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -51,6 +52,14 @@ const PropertyInfo* ClassInfo::findProperty(std::string_view name) const {
         if (it != c->propertyIndex_.end()) return &c->properties_[it->second];
     }
     return nullptr;
+}
+
+std::vector<std::string> ClassInfo::methodNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, m] : methods_)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 const MethodInfo* ClassInfo::findMethod(std::string_view name) const {

@@ -61,6 +61,8 @@ public:
 
     const PropertyInfo* findProperty(std::string_view name) const;
     const MethodInfo* findMethod(std::string_view name) const;
+    // The methods declared by this class itself, by name.
+    std::vector<std::string> methodNames() const;
     // Declared variables and accessors, bases first, each class in declaration order.
     std::vector<const PropertyInfo*> describeProperties() const;
 

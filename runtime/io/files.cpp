@@ -71,6 +71,20 @@ void AppDirectories::setStorage(fs::path dir) {
     if (dir.empty()) return;
     storage_ = fs::absolute(dir).lexically_normal();
     storageReady_ = false;
+    storageWritable_.reset();
+}
+
+bool AppDirectories::storageWritable() {
+    if (!storageWritable_) {
+        const fs::path probe = storage() / (".yazilabilir-" + std::to_string(::getpid()));
+        int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        storageWritable_ = fd >= 0 && ::write(fd, "1", 1) == 1;
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+        }
+    }
+    return *storageWritable_;
 }
 
 void AppDirectories::setInstall(fs::path dir) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ public:
     void setInstall(std::filesystem::path dir);
     // The storage directory is created when first asked for.
     const std::filesystem::path& storage();
+    // Whether a file can be written there (tried once per directory). A run on a storage
+    // that takes nothing plays on without storing.
+    bool storageWritable();
     const std::filesystem::path& install() const { return install_; }
 
     // $XDG_DATA_HOME/vorna, else ~/.local/share/vorna.
@@ -46,6 +50,7 @@ private:
     std::filesystem::path storage_;
     std::filesystem::path install_;
     bool storageReady_ = false;
+    std::optional<bool> storageWritable_;
 };
 
 // Lexically resolves `relative` below `root`. "." and empty parts are dropped; ".." is

@@ -92,7 +92,9 @@ void KeyValueStore::flushAll() {
         if (!s) continue;
         try {
             auto bytes = encodeValue(Value(s->data_));
-            if (bytes != s->saved_ && double(bytes.size()) <= storePolicy().quotaBytes) s->write(bytes);
+            // A storage that takes nothing was said once at start; no store says it again.
+            if (bytes != s->saved_ && double(bytes.size()) <= storePolicy().quotaBytes && s->storable())
+                s->write(bytes);
         } catch (...) {
             traceFailure("flushing store " + s->name_);
         }
@@ -109,7 +111,7 @@ KeyValueStore::~KeyValueStore() {
     // What was never flushed is written when the store goes, as long as it fits.
     try {
         auto bytes = encodeValue(Value(data_));
-        if (bytes != saved_ && double(bytes.size()) <= storePolicy().quotaBytes) write(bytes);
+        if (bytes != saved_ && double(bytes.size()) <= storePolicy().quotaBytes && storable()) write(bytes);
     } catch (...) {
         traceFailure("writing store " + name_ + " as it closes");
     }
@@ -146,6 +148,14 @@ void KeyValueStore::load() {
 
 double KeyValueStore::size() const {
     return double(encodeValue(Value(data_)).size());
+}
+
+bool KeyValueStore::storable() const {
+    // Only stores kept in the storage directory depend on it.
+    const fs::path& storage = AppDirectories::instance().storage();
+    auto rel = file_.lexically_relative(storage);
+    if (rel.empty() || *rel.begin() == "..") return true;
+    return AppDirectories::instance().storageWritable();
 }
 
 void KeyValueStore::write(const std::vector<uint8_t>& bytes) {

@@ -84,6 +84,7 @@ public:
 
 private:
     void load();
+    bool storable() const;
     void write(const std::vector<uint8_t>& bytes);
     void answerPending();
     void status(const char* code, const char* level);

@@ -108,7 +108,16 @@ TEST_F(ShellNetwork, UpdateCheckGoesOnOnceWhateverHappens) {
         {"nothing newer",
          {.body = "linux 1.9 http://same\n"},
          {"update check: this 1.9, server 1.9 (linux)"}},
-        {"two fields only", {.body = "linux 2.0\n"}, {}},
+        {"two fields only", {.body = "linux 2.0\n"}, {"update check: no line for linux"}},
+        {"no line for this platform", {.body = "windows 9 http://w\n"}, {"update check: no line for linux"}},
+        // Odd parts count as 0, and each line of the platform is logged: 1.0 is not newer.
+        {"letters in the version",
+         {.body = "linux 1.9b http://b\nlinux v3 http://v\n"},
+         {"update check: this 1.9, server 1.9b (linux)", "update check: this 1.9, server v3 (linux)"}},
+        {"a control character in the version",
+         {.body = std::string("linux 9\x1b[2J http://x\n")},
+         {"update check: version field refused (control characters or longer than 64)",
+          "update check: no line for linux"}},
         {"missing list", {.status = 404}, {"update check: no surum.txt"}},
         {"reset", {.reset = rt::test::Reset::BeforeHeaders}, {"update check: no surum.txt"}},
     };

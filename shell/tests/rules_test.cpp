@@ -126,10 +126,19 @@ TEST(UpdateCheck, ListLines) {
     EXPECT_EQ(e[0].downloadAddress, "http://a");
     EXPECT_EQ(e[1].downloadAddress, "http://b"); // no carriage return
     EXPECT_TRUE(entriesFor("windows 9.0\n", "windows").empty());
-    // A version field with anything but digits and dots is no version.
+    // Control characters or an overlong field are refused, each with a line; letters are not.
     using namespace std::string_literals;
-    for (std::string bad : {"linux 2.0\0 http://x"s, "linux 2.0\x1b[2J http://x"s, "linux v2 http://x"s})
-        EXPECT_TRUE(entriesFor(bad, "linux").empty()) << bad;
+    for (std::string bad : {"linux 2.0\0 http://x"s, "linux 2.0\x1b[2J http://x"s,
+                            "linux " + std::string(65, '9') + " http://x"}) {
+        int refused = 0;
+        EXPECT_TRUE(entriesFor(bad, "linux", [&](const std::string&) { ++refused; }).empty()) << bad;
+        EXPECT_EQ(refused, 1) << bad;
+    }
+    auto lettered = entriesFor("linux v2 http://x\nlinux 2.0b http://y\nlinux " + std::string(64, '9') + " http://z",
+                               "linux");
+    ASSERT_EQ(lettered.size(), 3u);
+    EXPECT_EQ(lettered[1].version, "2.0b");
+    EXPECT_TRUE(newer("2.0b", "1.9")); // "0b" counts as 0
 }
 
 TEST(ErrorReports, LimitsAndDeduplication) {

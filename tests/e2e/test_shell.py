@@ -76,6 +76,33 @@ class ShellEndToEnd(unittest.TestCase):
         self.assertNotIn("UNCAUGHT", joined)
         self.assertNotIn("key=", joined)  # no query, no sign-in key
 
+    def test_an_unwritable_storage_is_said_once_and_the_run_goes_on(self):
+        # A storage directory below a plain file: nothing can be made there.
+        plain = os.path.join(self.storage, "plain")
+        with open(plain, "w") as f:
+            f.write("x")
+        shots = os.path.join(self.storage, "shots")
+        script = os.path.join(self.storage, "steps.txt")
+        with open(script, "w") as f:
+            f.write("3 tree stage\n")
+        site = Site("--auto-login", "demo")
+        try:
+            done = subprocess.run([CLIENT, "--headless", "--site", site.base, "--storage-dir",
+                                   os.path.join(plain, "storage"), "--run-for", "4", "--screenshot-dir", shots,
+                                   "--input-script", script], capture_output=True, text=True, timeout=120)
+        finally:
+            site.stop()
+        self.assertEqual(done.returncode, 0, done.stderr)
+        said = [l for l in done.stderr.splitlines() if "cannot be written" in l]
+        self.assertEqual(len(said), 1, done.stderr)
+        self.assertFalse([l for l in done.stderr.splitlines() if "flushing store" in l or "as it closes" in l],
+                         "every store complains again")
+        with open(os.path.join(shots, "stage.json"), encoding="utf-8") as f:
+            stage = json.load(f)
+        notice = stage["children"][-1]
+        self.assertEqual((notice["name"], notice["visible"]), ("storageNotice", True))
+        self.assertIn("yazılamıyor", notice["children"][1]["text"])
+
     def test_newer_version_prompts_and_waits(self):
         site = Site("--auto-login", "demo")
         try:

@@ -5,14 +5,13 @@
 #include "runtime/display/filters.h"
 #include "runtime/loop/timer.h"
 #include "ui/core/Component.h"
-#include "ui/core/IFramed.h"
 
 #include <string>
 #include <vector>
 
 namespace ui {
 
-class BaseButton : public Component, public IFramed {
+class BaseButton : public Component {
     VORNA_OBJECT(BaseButton, Component)
 public:
     static constexpr const char* P_backStyle = "backStyle";
@@ -54,7 +53,7 @@ public:
     bool autoHideTip = true;
 
     int currentFrame() const { return frame_; }
-    void setFrame(int frame) override;
+    virtual void setFrame(int frame);
     void setClickHandle(rt::Value fn) { clickHandle_ = std::move(fn); }
     void removeClickHandle(rt::Value) { clickHandle_ = rt::Value(); }
     rt::Sprite* hitOutline() const { return outline_.get(); }

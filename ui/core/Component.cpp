@@ -54,9 +54,10 @@ void Component::draw() {
     onProppertiesUpdate();
     addChildren();
     addTopChildren();
-    auto keys = std::move(changedKeys_);
+    // The keys stay recorded while listeners run: a change one of them makes draws again
+    // with every key of this batch, and only then is the set emptied.
+    dispatchEvent(std::make_shared<events::ComponentEvent>(events::ComponentEvent::PROPERTIES_CHANGED, changedKeys_));
     changedKeys_.clear();
-    dispatchEvent(std::make_shared<events::ComponentEvent>(events::ComponentEvent::PROPERTIES_CHANGED, keys));
 }
 
 void Component::onProppertiesUpdate() {

@@ -1,5 +1,6 @@
 #pragma once
-// Styled displays with numbered frames (from 1) that a frame number switches.
+// Styled displays with numbered frames (from 1) that the layout's frame switch reaches:
+// images and filtered texts. Buttons keep their frames to their own pointer states.
 namespace ui {
 
 class IFramed {

@@ -1,5 +1,7 @@
 #include "events/ComponentEvent.h"
 #include "ui/tests/framework_fixture.h"
+#include "utils/DisplayUtils.h"
+#include "utils/ObjectUtils.h"
 
 using fixture::FrameworkTest;
 using fixture::Widget;
@@ -40,6 +42,39 @@ TEST_F(ComponentTest, ChangesInABracketDrawOnceWithEveryKeyOnce) {
     w->commitChanges();
     w->setHeight(1);
     EXPECT_EQ(w->draws, 6);
+}
+
+TEST_F(ComponentTest, AChangeMadeByAListenerDrawsWithTheKeysOfItsBatch) {
+    auto w = std::make_shared<Widget>();
+    std::vector<std::vector<std::string>> events;
+    w->addEventListener(events::ComponentEvent::PROPERTIES_CHANGED, [&](rt::Event& e) {
+        events.push_back(static_cast<events::ComponentEvent&>(e).changedProperties);
+        if (events.size() == 1) w->setHeight(20);
+    });
+    w->setWidth(10);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], (std::vector<std::string>{"width"}));
+    EXPECT_EQ(events[1], (std::vector<std::string>{"width", "height"}));
+    w->setWidth(30); // the set was emptied after both draws
+    EXPECT_EQ(events.back(), (std::vector<std::string>{"width"}));
+}
+
+TEST_F(ComponentTest, RectangleHelpersGiveAComponentItsLogicalSizeNotAScale) {
+    auto w = std::make_shared<Widget>();
+    w->graphics().beginFill(0);
+    w->graphics().drawRect(0, 0, 10, 10);
+    w->setWidth(10);
+    w->setHeight(10);
+    utils::ObjectUtils::copyPropertyByRectangle(*w, {5, 6, 40, 0});
+    EXPECT_EQ(w->width(), 40);
+    EXPECT_EQ(w->height(), 10);
+    EXPECT_EQ(w->scaleX(), 1);
+    rt::Rectangle r = utils::DisplayUtils::fullInRect(*w, {0, 0, 100, 50});
+    EXPECT_EQ(r, rt::Rectangle(0, 0, 200, 50)); // covers the rectangle, overflowing its width
+    EXPECT_EQ(w->width(), 200);
+    EXPECT_EQ(w->height(), 50);
+    EXPECT_EQ(w->scaleX(), 1);
+    EXPECT_EQ(w->scaleY(), 1);
 }
 
 TEST_F(ComponentTest, PositionsAreMadeWholeAndTheFirstIsRemembered) {

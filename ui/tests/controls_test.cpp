@@ -5,6 +5,7 @@
 #include "ui/controls/BaseButton.h"
 #include "ui/controls/Frame.h"
 #include "ui/tests/framework_fixture.h"
+#include "utils/DisplayUtils.h"
 
 using fixture::FrameworkTest;
 
@@ -79,6 +80,12 @@ TEST_F(ControlsTest, PointerStateFramesFollowOverDownUpAndOut) {
         screen->move(500, 500);
         b->removeFromParent(true);
     }
+}
+
+TEST_F(ControlsTest, TheLayoutsFrameSwitchLeavesButtonsToTheirPointerStates) {
+    auto b = button();
+    utils::DisplayUtils::setFrame(*b, 3);
+    EXPECT_EQ(b->currentFrame(), 1);
 }
 
 TEST_F(ControlsTest, PressPushesTheButtonAndDisablingPutsItBack) {

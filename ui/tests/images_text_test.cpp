@@ -78,6 +78,18 @@ TEST_F(ImagesTextTest, FramesSwitchFiltersOfTheImageAndFormatsOfTheText) {
     EXPECT_EQ(text->getTextFormat()->get("size").toInt(), 24);
     text->dispose();
     EXPECT_EQ(factory().getComponentByID(text->id), nullptr);
+
+    // A name without a set keeps its frame, so the next format stays on frame 2.
+    auto gap = std::make_shared<ui::FilterFrameText>();
+    gap->setText("Gap");
+    gap->setTextFormatStyle("t.Missing,t.Big");
+    EXPECT_EQ(gap->totalFrame(), 2);
+    const int sizeBefore = gap->getTextFormat()->get("size").toInt();
+    EXPECT_NE(sizeBefore, 24);
+    gap->setFrame(2);
+    EXPECT_EQ(gap->getTextFormat()->get("size").toInt(), 24);
+    gap->setFrame(1); // frame 1 has no format: the text keeps what it shows
+    EXPECT_EQ(gap->getTextFormat()->get("size").toInt(), 24);
 }
 
 TEST_F(ImagesTextTest, TheNineSlicePictureIsDrawnAtTheImagesSize) {

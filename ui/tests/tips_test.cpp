@@ -113,6 +113,24 @@ TEST_F(TipsTest, AWideTipIsCentredAndAFollowingTipStaysOnTheStage) {
     EXPECT_EQ(tip->y(), 529);
 }
 
+TEST_F(TipsTest, ATargetDestroyedWithoutDisposeWhileItsTipShowsIsLetGo) {
+    ui::ShowTipManager::Instance().setup(layer);
+    for (bool follows : {false, true}) {
+        SCOPED_TRACE(follows ? "following" : "by directions");
+        auto w = control(400, 300, "0");
+        w->setIsFollowMouse(follows);
+        screen->move(450, 315);
+        BoxTip* tip = shownTip();
+        ASSERT_TRUE(tip && tip->parent());
+        screen->stage().removeChild(w);
+        w.reset();
+        EXPECT_EQ(ui::ShowTipManager::Instance().currentTarget(), nullptr);
+        screen->move(460, 320); // a following tip must not read its target
+        ui::ShowTipManager::Instance().removeCurrentTip();
+        EXPECT_EQ(tip->parent(), nullptr);
+    }
+}
+
 // A target whose tips are placed against a manual size, whatever its view rectangle says.
 class ManualTarget : public Widget, public ui::IManualSize, public ui::IManualTipTargetSize {
 public:

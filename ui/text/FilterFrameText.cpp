@@ -29,8 +29,9 @@ void FilterFrameText::setTextFormatStyle(std::string names) {
     textFormatStyle_ = std::move(names);
     formats_.clear();
     auto& model = instance::ComponentFactory::Instance().model();
+    // A name without a set keeps its frame, empty, so later formats stay on their frames.
     for (const std::string& name : utils::parasArgs(textFormatStyle_))
-        if (auto f = model.getSet(name).as<rt::TextFormat>()) formats_.push_back(f);
+        formats_.push_back(model.getSet(name).as<rt::TextFormat>());
     setFrame(1);
 }
 
@@ -43,7 +44,7 @@ void FilterFrameText::applyFrame() {
     if (frame_ < 1) return;
     const size_t n = size_t(frame_);
     if (frameFilters_.size() >= n) setFilters(frameFilters_[n - 1]);
-    if (formats_.size() >= n) {
+    if (formats_.size() >= n && formats_[n - 1]) {
         setTextFormat(*formats_[n - 1]);
         setDefaultTextFormat(formats_[n - 1]);
     }

@@ -85,7 +85,7 @@ void ShowTipManager::addTip(const std::shared_ptr<ITipedDisplay>& target) {
         hideTip(key);
     });
     targets_[key] = std::move(reg);
-    if (current_ == key) showTip(key);
+    if (currentTarget() == key) showTip(key);
 }
 
 void ShowTipManager::removeTip(ITipedDisplay* target) {
@@ -97,7 +97,7 @@ void ShowTipManager::removeTip(ITipedDisplay* target) {
         reg = std::move(it->second);
         targets_.erase(it);
     }
-    if (current_ == target) hideTip(target);
+    if (currentTarget() == target) hideTip(target);
 }
 
 rt::DisplayObject* ShowTipManager::cachedTip(const std::string& style) const {
@@ -140,6 +140,8 @@ void ShowTipManager::showTip(ITipedDisplay* target) {
 
 void ShowTipManager::showNormalTip(ITipedDisplay& target) {
     current_ = &target;
+    currentHolder_ = target.asDisplayObject() ? target.asDisplayObject()->sharedSelf() : nullptr;
+    currentStyle_ = target.tipStyle();
     rt::DisplayObject* tip = tipFor(target);
     if (!tip) return;
     auto* asTip = dynamic_cast<ITip*>(tip);
@@ -242,11 +244,12 @@ DirectionPos ShowTipManager::chooseDirection(const rt::DisplayObject& tip, ITipe
 
 void ShowTipManager::followPointer() {
     rt::DisplayObject* tip = currentTip_;
-    if (!tip || !current_) return;
+    if (!tip || !currentTarget()) return;
     rt::Stage* stage = toplevel::StageReferance::stage();
     if (!stage) return;
     auto place = [this] {
-        if (!currentTip_ || !current_) return;
+        auto held = currentHolder_.lock();
+        if (!currentTip_ || !held) return;
         rt::Stage* s = toplevel::StageReferance::stage();
         if (!s) return;
         const double SW = toplevel::StageReferance::stageWidth(), SH = toplevel::StageReferance::stageHeight();
@@ -268,18 +271,27 @@ void ShowTipManager::stopFollowing() {
 }
 
 void ShowTipManager::hideTip(ITipedDisplay* target) {
-    if (!target || container_.expired()) return;
-    rt::DisplayObject* tip = cachedTip(target->tipStyle());
+    if (!target) return;
+    hideStyle(target->tipStyle());
+}
+
+void ShowTipManager::hideStyle(const std::string& style) {
+    if (container_.expired()) return;
+    rt::DisplayObject* tip = cachedTip(style);
     if (!tip) return;
     stopFollowing();
     tip->setVisible(false);
     if (tip->parent()) tip->parent()->removeChild(tip->sharedSelf());
     current_ = nullptr;
+    currentHolder_.reset();
+    currentStyle_.clear();
     currentTip_ = nullptr;
 }
 
 void ShowTipManager::removeCurrentTip() {
-    if (current_) hideTip(current_);
+    // A target that is gone can no longer say its style: the one it was shown with serves.
+    if (auto* target = currentTarget()) hideTip(target);
+    else if (!currentStyle_.empty()) hideStyle(currentStyle_);
 }
 
 void ShowTipManager::removeAllTip() {
@@ -287,6 +299,8 @@ void ShowTipManager::removeAllTip() {
         if (tip->parent()) tip->parent()->removeChild(tip);
     stopFollowing();
     current_ = nullptr;
+    currentHolder_.reset();
+    currentStyle_.clear();
     currentTip_ = nullptr;
 }
 
@@ -307,6 +321,8 @@ ShowTipManager::~ShowTipManager() {
     cache_.clear();
     container_.reset();
     current_ = nullptr;
+    currentHolder_.reset();
+    currentStyle_.clear();
     currentTip_ = nullptr;
     loaderStarted_ = false;
     TEST_CMD_SWITCH_HIDE = false;

@@ -42,7 +42,8 @@ public:
     void startLoader();
     bool loaderStarted() const { return loaderStarted_; }
 
-    ITipedDisplay* currentTarget() const { return current_; }
+    // None once the current target is gone, disposed or not.
+    ITipedDisplay* currentTarget() const { return currentHolder_.expired() ? nullptr : current_; }
     rt::DisplayObject* cachedTip(const std::string& style) const;
     static bool TEST_CMD_SWITCH_HIDE;
 
@@ -59,11 +60,16 @@ private:
     void showNormalTip(ITipedDisplay& target);
     void followPointer();
     void stopFollowing();
+    void hideStyle(const std::string& style);
 
     std::weak_ptr<rt::DisplayObjectContainer> container_;
     std::map<ITipedDisplay*, std::unique_ptr<Registration>> targets_;
     std::map<std::string, std::shared_ptr<rt::DisplayObject>> cache_;
+    // The current target is held weakly: a target may be destroyed without dispose while
+    // its tip shows. The raw pointer is read only while the holder lives.
     ITipedDisplay* current_ = nullptr;
+    std::weak_ptr<rt::DisplayObject> currentHolder_;
+    std::string currentStyle_;
     rt::DisplayObject* currentTip_ = nullptr;
     rt::ListenerHandle follow_;
     bool loaderStarted_ = false;

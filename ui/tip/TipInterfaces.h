@@ -40,9 +40,14 @@ public:
     virtual void setTipData(rt::Value data) = 0;
     virtual bool isFollowMouse() const = 0;
     virtual void setIsFollowMouse(bool on) = 0;
-    virtual bool isSingleToneTip() const { return true; }
+    // One shared tip object per style (the default), or one per target.
+    virtual bool isSingleToneTip() const { return singleToneTip_; }
+    virtual void setIsSingleToneTip(bool on) { singleToneTip_ = on; }
     // The side it is shown on, so that it can point at the control.
     virtual void setDirection(int direction) = 0;
+
+private:
+    bool singleToneTip_ = true;
 };
 
 class ITransformableTip : public ITip {

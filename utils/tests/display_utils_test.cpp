@@ -4,6 +4,10 @@
 #include "runtime/display/bitmap_data.h"
 #include "runtime/display/shape.h"
 #include "runtime/display/sprite.h"
+#include "runtime/core/definition_space.h"
+#include "runtime/loop/event_loop.h"
+#include "runtime/modules/code_loader.h"
+#include "runtime/util/base64.h"
 #include "runtime/util/byte_array.h"
 #include "toplevel/StageReferance.h"
 #include "utils/DisplayUtils.h"
@@ -103,6 +107,60 @@ TEST_F(DisplayUtilsTest, WidestLineOfAnHtmlText) {
     double longLine = DisplayUtils::getTextFieldMaxLineWidth("abcdefgh", format, false);
     EXPECT_GT(longLine, shortLine);
     EXPECT_DOUBLE_EQ(DisplayUtils::getTextFieldMaxLineWidth("ab<br>abcdefgh", format, true), longLine);
+}
+
+TEST_F(DisplayUtilsTest, ALoaderDisplayKeepsItsContentToItsOwnUnload) {
+    // A 1 by 1 picture.
+    const auto png = rt::base64Decode("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
+    auto& loop = rt::EventLoop::instance();
+    loop.useVirtualClock(true);
+    auto loaded = [&] {
+        auto loader = std::make_shared<rt::CodeLoader>("picture");
+        loader->loadBytes(png, rt::LoadContext::childOfShared(false));
+        loop.advance(1);
+        return loader;
+    };
+    auto loader = loaded();
+    auto bitmap = std::dynamic_pointer_cast<rt::Bitmap>(loader->content());
+    ASSERT_TRUE(bitmap);
+    int unloads = 0;
+    loader->contentLoaderInfo()->addEventListener("unload", [&](rt::Event&) { ++unloads; });
+    ObjectUtils::disposeObject(bitmap);
+    EXPECT_EQ(unloads, 1);
+    EXPECT_EQ(loader->content(), nullptr);
+    EXPECT_EQ(bitmap->parent(), nullptr);
+
+    // Violent disposal stops at a loader display: its content stays loaded.
+    auto holder = std::make_shared<rt::Sprite>();
+    auto second = loaded();
+    holder->addChild(second);
+    ObjectUtils::disposeViolentMc(second.get());
+    EXPECT_EQ(second->parent(), nullptr);
+    EXPECT_TRUE(second->content());
+    EXPECT_FALSE(std::dynamic_pointer_cast<rt::Bitmap>(second->content())->bitmapData()->disposed());
+    loop.useVirtualClock(false);
+}
+
+TEST_F(DisplayUtilsTest, CloneAndDescriptionByName) {
+    auto& cls = rt::DefinitionSpace::shared().getClass("com.brelwick.utils.ObjectUtils");
+    auto inner = std::make_shared<rt::ValueArray>();
+    inner->push_back(rt::Value(3));
+    auto original = std::make_shared<rt::ValueMap>();
+    original->set("list", rt::Value(inner));
+    original->set("name", rt::Value("a"));
+    const rt::Value arg[] = {rt::Value(original)};
+    rt::Value copy = cls.callStatic("cloneSimpleObject", arg);
+    ASSERT_TRUE(copy.mapValue());
+    EXPECT_NE(copy.mapValue(), original);
+    EXPECT_NE(copy.mapValue()->get("list").arrayValue(), inner);
+    EXPECT_EQ(copy.mapValue()->get("list").arrayValue()->at(0).toInt(), 3);
+
+    const rt::Value shape[] = {rt::Value(rt::ObjectPtr(std::make_shared<rt::Shape>()))};
+    rt::XmlPtr description = cls.callStatic("describeTypeSave", shape).xml();
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description, cls.callStatic("describeTypeSave", shape).xml()); // once per class
+    EXPECT_EQ(std::string(description->node().attribute("name").value()), "vorna.display::Shape");
+    EXPECT_TRUE(description->node().find_child_by_attribute("accessor", "name", "width"));
 }
 
 TEST_F(DisplayUtilsTest, FullInRectCoversTheRectangle) {

@@ -1,4 +1,5 @@
 #include "utils/ArgumentList.h"
+#include "utils/CodePage.h"
 #include "utils/StringUtils.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,11 @@ TEST(StringUtilsTest, PaddingCuttingAndDistances) {
     EXPECT_EQ(StringUtils::substr(two, 2), "\xE4\xB8\xAD");
     EXPECT_EQ(StringUtils::substr(two, 3), two);
     EXPECT_EQ(StringUtils::substr("abc", 2), "ab");
-    EXPECT_EQ(StringUtils::checkStringLength("a" + two), 5);
+    // Bytes in the locale's code page, by the same count as character creation's.
+    EXPECT_EQ(StringUtils::checkStringLength("a" + two), int(utils::CodePage::byteLength("a" + two)));
+    if (utils::CodePage::defaultCodeSet() == "UTF-8") {
+        EXPECT_EQ(StringUtils::checkStringLength("a" + two), 7);
+    }
 
     EXPECT_EQ(StringUtils::editDistance("kitten", "kitten"), 0);
     EXPECT_EQ(StringUtils::editDistance("", "abcd"), 4);

@@ -76,9 +76,16 @@ bool installDesktopBackend(const RuntimeOptions& options) {
 
     b.glib = std::make_unique<GlibSource>();
     b.glib->install();
-    b.window = std::make_shared<GtkStageWindow>(stage);
-    Rectangle screen = b.window->screenBounds();
-    if (!screen.isEmpty()) stage->setFullScreenSize(int(screen.width), int(screen.height));
+    // A simulated phone with its screen opens as a device simulator of that screen.
+    const bool phone = options.platform == PlatformKind::Android || options.platform == PlatformKind::Ios;
+    if (phone && options.screen && options.screen->width > 0 && options.screen->height > 0) {
+        b.window = GtkStageWindow::simulator(stage, options.screen->width, options.screen->height);
+        stage->setFullScreenSize(options.screen->width, options.screen->height);
+    } else {
+        b.window = std::make_shared<GtkStageWindow>(stage);
+        Rectangle screen = b.window->screenBounds();
+        if (!screen.isEmpty()) stage->setFullScreenSize(int(screen.width), int(screen.height));
+    }
 
     std::weak_ptr<GtkStageWindow> weak = b.window;
     platform.setWindow(b.window);

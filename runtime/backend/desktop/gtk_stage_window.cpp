@@ -123,6 +123,25 @@ GtkStageWindow::GtkStageWindow(std::shared_ptr<Stage> stage, int areaWidth, int 
     frameId_ = EventLoop::instance().addFrameCallback([this] { frameTick(); });
 }
 
+std::shared_ptr<GtkStageWindow> GtkStageWindow::simulator(std::shared_ptr<Stage> stage, int screenWidth,
+                                                          int screenHeight, const std::string& title) {
+    auto win = std::make_shared<GtkStageWindow>(std::move(stage), screenWidth, screenHeight, title);
+    win->simulated_ = true;
+    // Whole on the computer's screen, with room for the window's frame.
+    Rectangle work = win->visibleScreenBounds();
+    if (!work.isEmpty() && screenWidth > 0 && screenHeight > 0)
+        win->scale_ = std::min({1.0, (work.width - 40) / screenWidth, (work.height - 80) / screenHeight});
+    win->scale_ = std::max(win->scale_, 0.1);
+    const int w = std::max(1, int(std::lround(screenWidth * win->scale_)));
+    const int h = std::max(1, int(std::lround(screenHeight * win->scale_)));
+    gtk_window_set_default_size(GTK_WINDOW(win->window_), w, h);
+    gtk_widget_set_size_request(win->area_, w, h);
+    gtk_window_set_resizable(GTK_WINDOW(win->window_), FALSE);
+    win->setMinimumArea(w, h);
+    win->stage_->resizeWindow(screenWidth, screenHeight);
+    return win;
+}
+
 GtkStageWindow::~GtkStageWindow() {
     if (frameId_) EventLoop::instance().removeFrameCallback(frameId_);
     g_signal_handlers_disconnect_by_data(im_, this);
@@ -141,6 +160,7 @@ GtkStageWindow::~GtkStageWindow() {
 
 void GtkStageWindow::frameTick() {
     int w = gtk_widget_get_allocated_width(area_), h = gtk_widget_get_allocated_height(area_);
+    if (simulated_) w = areaWidth_, h = areaHeight_;
     bool sized = picture_ && cairo_image_surface_get_width(picture_.get()) == w &&
                  cairo_image_surface_get_height(picture_.get()) == h;
     if (!sized || pictureVersion_ != stage_->renderVersion()) gtk_widget_queue_draw(area_);
@@ -150,6 +170,8 @@ gboolean GtkStageWindow::onDraw(GtkWidget* widget, cairo_t* cr, gpointer p) {
     auto* self = static_cast<GtkStageWindow*>(p);
     int w = std::max(1, gtk_widget_get_allocated_width(widget));
     int h = std::max(1, gtk_widget_get_allocated_height(widget));
+    // A simulator draws the device's whole screen and shows it scaled.
+    if (self->simulated_) w = self->areaWidth_, h = self->areaHeight_;
     cairo_surface_t* picture = self->picture_.get();
     if (!picture || cairo_image_surface_get_width(picture) != w || cairo_image_surface_get_height(picture) != h) {
         self->picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
@@ -162,7 +184,13 @@ gboolean GtkStageWindow::onDraw(GtkWidget* widget, cairo_t* cr, gpointer p) {
         self->pictureVersion_ = self->stage_->renderVersion();
         ++self->renders_;
     }
-    cairo_set_source_surface(cr, picture, 0, 0);
+    if (self->scale_ != 1) {
+        cairo_scale(cr, self->scale_, self->scale_);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    } else {
+        cairo_set_source_surface(cr, picture, 0, 0);
+    }
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     return TRUE;
@@ -170,6 +198,7 @@ gboolean GtkStageWindow::onDraw(GtkWidget* widget, cairo_t* cr, gpointer p) {
 
 void GtkStageWindow::onAreaAllocate(GtkWidget*, GdkRectangle* a, gpointer p) {
     auto* self = static_cast<GtkStageWindow*>(p);
+    if (self->simulated_) return; // the device's screen does not change with the window
     runGuarded(nullptr, [&] { self->stage_->resizeWindow(a->width, a->height); });
 }
 
@@ -220,9 +249,9 @@ gboolean GtkStageWindow::onButton(GtkWidget* widget, GdkEventButton* e, gpointer
     PointerModifiers m = modifiersOf(e->state);
     if (e->type == GDK_BUTTON_PRESS) {
         if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
-        runGuarded(nullptr, [&] { self->stage_->pointerDown(e->x, e->y, m); });
+        runGuarded(nullptr, [&] { self->stage_->pointerDown(e->x / self->scale_, e->y / self->scale_, m); });
     } else {
-        runGuarded(nullptr, [&] { self->stage_->pointerUp(e->x, e->y, m); });
+        runGuarded(nullptr, [&] { self->stage_->pointerUp(e->x / self->scale_, e->y / self->scale_, m); });
     }
     self->updateCursor();
     return TRUE;
@@ -230,7 +259,7 @@ gboolean GtkStageWindow::onButton(GtkWidget* widget, GdkEventButton* e, gpointer
 
 gboolean GtkStageWindow::onMotion(GtkWidget*, GdkEventMotion* e, gpointer p) {
     auto* self = static_cast<GtkStageWindow*>(p);
-    runGuarded(nullptr, [&] { self->stage_->pointerMove(e->x, e->y, modifiersOf(e->state)); });
+    runGuarded(nullptr, [&] { self->stage_->pointerMove(e->x / self->scale_, e->y / self->scale_, modifiersOf(e->state)); });
     self->updateCursor();
     return TRUE;
 }
@@ -245,7 +274,7 @@ gboolean GtkStageWindow::onScroll(GtkWidget*, GdkEventScroll* e, gpointer p) {
     else if (e->direction == GDK_SCROLL_SMOOTH)
         delta = int(std::lround(-e->delta_y * 3));
     if (delta == 0) return FALSE;
-    runGuarded(nullptr, [&] { self->stage_->pointerWheel(e->x, e->y, delta, modifiersOf(e->state)); });
+    runGuarded(nullptr, [&] { self->stage_->pointerWheel(e->x / self->scale_, e->y / self->scale_, delta, modifiersOf(e->state)); });
     return TRUE;
 }
 
@@ -314,8 +343,8 @@ void GtkStageWindow::addOverlay(GtkWidget* w, const Rectangle& r) {
     overlays_[w] = r;
     gtk_widget_set_halign(w, GTK_ALIGN_START);
     gtk_widget_set_valign(w, GTK_ALIGN_START);
-    gtk_widget_set_size_request(w, std::max(1, int(std::lround(r.width))),
-                                std::max(1, int(std::lround(r.height))));
+    gtk_widget_set_size_request(w, std::max(1, int(std::lround(r.width * scale_))),
+                                std::max(1, int(std::lround(r.height * scale_))));
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), w);
     gtk_widget_show(w);
 }
@@ -324,8 +353,8 @@ void GtkStageWindow::placeOverlay(GtkWidget* w, const Rectangle& r) {
     auto it = overlays_.find(w);
     if (it == overlays_.end()) return;
     it->second = r;
-    gtk_widget_set_size_request(w, std::max(1, int(std::lround(r.width))),
-                                std::max(1, int(std::lround(r.height))));
+    gtk_widget_set_size_request(w, std::max(1, int(std::lround(r.width * scale_))),
+                                std::max(1, int(std::lround(r.height * scale_))));
     gtk_widget_queue_resize(w);
 }
 
@@ -342,10 +371,11 @@ gboolean GtkStageWindow::onChildPosition(GtkOverlay*, GtkWidget* child, GdkRecta
     auto it = self->overlays_.find(child);
     if (it == self->overlays_.end()) return FALSE;
     const Rectangle& r = it->second;
-    out->x = int(std::lround(r.x));
-    out->y = int(std::lround(r.y));
-    out->width = std::max(1, int(std::lround(r.width)));
-    out->height = std::max(1, int(std::lround(r.height)));
+    const double s = self->scale_;
+    out->x = int(std::lround(r.x * s));
+    out->y = int(std::lround(r.y * s));
+    out->width = std::max(1, int(std::lround(r.width * s)));
+    out->height = std::max(1, int(std::lround(r.height * s)));
     return TRUE;
 }
 

@@ -29,6 +29,13 @@ public:
     // ticks when the stage changed, and reports maximising as a resize.
     explicit GtkStageWindow(std::shared_ptr<Stage> stage, int areaWidth = kDesignWidth,
                             int areaHeight = kDesignHeight, const std::string& title = "Vorna");
+    // A device simulator: the stage keeps the device's screen of screenWidth x screenHeight
+    // and the window shows it whole, scaled down to fit the computer's screen, at a size
+    // that does not change.
+    static std::shared_ptr<GtkStageWindow> simulator(std::shared_ptr<Stage> stage, int screenWidth,
+                                                     int screenHeight, const std::string& title = "Vorna");
+    // Window pixels per stage pixel: 1, or below it for a simulator on a smaller screen.
+    double displayScale() const { return scale_; }
     ~GtkStageWindow() override;
 
     Rectangle bounds() const override;
@@ -91,6 +98,8 @@ private:
     int areaWidth_, areaHeight_;
     int lastWidth_, lastHeight_; // the window's size as last configured
     int minWidth_ = 1, minHeight_ = 1;
+    bool simulated_ = false; // the stage keeps areaWidth_ x areaHeight_, shown at scale_
+    double scale_ = 1;
     std::string cursorName_ = "default";
     std::map<GtkWidget*, Rectangle> overlays_;
 };

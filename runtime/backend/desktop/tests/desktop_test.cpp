@@ -422,3 +422,51 @@ TEST_F(Desktop, SoundsPlayLoopAndStop) {
 
 } // namespace
 } // namespace rt
+
+namespace rt {
+namespace {
+
+TEST_F(Desktop, ASimulatedPhoneShowsItsWholeScreenScaledDownAndTakesClicksInItsUnits) {
+    // Under the tests' 1280 x 800 screen a 1600 x 720 phone cannot be shown at full size.
+    // The suite's window steps aside so the clicks reach the phone's.
+    win->setVisible(false);
+    struct ShowAgain {
+        GtkStageWindow& w;
+        ~ShowAgain() { w.activate(); }
+    } showAgain{*win};
+    auto phoneStage = std::make_shared<Stage>(1000, 600);
+    phoneStage->setScaleMode("noScale");
+    phoneStage->setAlign("TL");
+    auto phone = GtkStageWindow::simulator(phoneStage, 1600, 720);
+    phone->activate();
+    ASSERT_TRUE(loop().runUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(phone->gtkWindow())); }, 10000));
+    const double s = phone->displayScale();
+    EXPECT_LT(s, 1);
+    EXPECT_GT(s, 0.5);
+    loop().runUntil([] { return false; }, 200);
+    EXPECT_EQ(phoneStage->windowWidth(), 1600);
+    EXPECT_EQ(phoneStage->windowHeight(), 720);
+    EXPECT_NEAR(gtk_widget_get_allocated_width(phone->drawingArea()), 1600 * s, 1);
+    EXPECT_FALSE(gtk_window_get_resizable(phone->gtkWindow()));
+
+    auto target = std::make_shared<Sprite>();
+    target->graphics().beginFill(0x00FF00);
+    target->graphics().drawRect(900, 400, 200, 200);
+    target->graphics().endFill();
+    phoneStage->addChild(target);
+    PointF at;
+    int clicks = 0;
+    ListenerGroup listeners;
+    listeners += target->addEventListener(MouseEvent::CLICK, [&](Event& e) {
+        ++clicks;
+        auto& m = static_cast<MouseEvent&>(e);
+        at = {m.stageX, m.stageY};
+    });
+    test::xClick(gtk_widget_get_window(phone->drawingArea()), int(std::lround(1000 * s)), int(std::lround(500 * s)));
+    ASSERT_TRUE(loop().runUntil([&] { return clicks > 0; }, 5000));
+    EXPECT_NEAR(at.x, 1000, 2);
+    EXPECT_NEAR(at.y, 500, 2);
+}
+
+} // namespace
+} // namespace rt
