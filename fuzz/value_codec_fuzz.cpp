@@ -1,5 +1,5 @@
 // The key/value store's file form: decoding refuses what is malformed, and what it
-// accepts encodes and decodes again without error.
+// accepts is written in a form that reads back and is written again byte for byte.
 #include "runtime/core/error.h"
 #include "runtime/core/value.h"
 #include "runtime/store/value_codec.h"
@@ -46,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const rt::Error&) {
         return 0;
     }
-    rt::Value again = rt::decodeValue(rt::encodeValue(v));
+    std::vector<uint8_t> written = rt::encodeValue(v);
+    rt::Value again = rt::decodeValue(written);
+    if (rt::encodeValue(again) != written) __builtin_trap();
+    (void)v.toString();
     breakCycles(v);
     breakCycles(again);
     return 0;

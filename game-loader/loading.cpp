@@ -22,6 +22,7 @@
 #include "runtime/modules/code_loader.h"
 #include "runtime/platform/runtime_facts.h"
 #include "runtime/util/random.h"
+#include "runtime/util/text.h"
 #include "runtime/util/trace.h"
 #include "toplevel/StageReferance.h"
 #include "ui/ComponentSetting.h"
@@ -135,7 +136,7 @@ void Loading::onConfig() {
     loading::MaxLoading::showNetTips = false;
 
     if (!node) {
-        showTip("Hedef bulunamadı：" + site + RETURN_HOME_SUFFIX);
+        showTip("Hedef bulunamadı：" + rt::cutWithEllipsis(site, MAX_TIP_TEXT) + RETURN_HOME_SUFFIX);
         scheduleReturnHome();
         return;
     }
@@ -198,7 +199,9 @@ void Loading::loadLogin() {
 
 void Loading::showError(std::string text, int kind, double wait, double place, std::string count) {
     if (kind == 0) {
-        showTip(queue::LoginResultValue::getTipMessageByType(text) + RETURN_HOME_SUFFIX);
+        // A refusal the site words itself is shown as sent, cut to the lines the tip holds.
+        showTip(rt::cutWithEllipsis(queue::LoginResultValue::getTipMessageByType(text), MAX_TIP_TEXT) +
+                RETURN_HOME_SUFFIX);
         scheduleReturnHome();
         return;
     }

@@ -22,6 +22,8 @@ public:
     static constexpr const char* LOAD_ERROR = "SELECTLIST_LOAD_ERROR";
     static constexpr const char* CONFIG_FAIL_TEXT = "Load config file fail! Please try again later!";
     static constexpr const char* SELECTLIST_FAIL_TEXT = "Load selectList fail! Please try again later!";
+    // Code points of a site's text in the centred tip: three lines across the stage.
+    static constexpr size_t MAX_TIP_TEXT = 240;
     static constexpr const char* RETURN_HOME_SUFFIX = "，3 sn sonra giriş sayfasına yönlendirileceksiniz";
     static constexpr double RETURN_HOME_DELAY_MS = 3000;
 

@@ -30,9 +30,31 @@ rt::Value ComponentFactory::creat(std::string_view name, rt::Args args) {
     return rt::Value(utils::ClassUtils::CreatInstance(name, args));
 }
 
+namespace {
+
+// Counts one style being built for as long as it is.
+class Nesting {
+public:
+    Nesting(int& depth, std::string_view name) : depth_(depth) {
+        if (depth_ >= ComponentFactory::MAX_STYLE_NESTING)
+            throw rt::RangeError("style \"" + std::string(name) + "\" nests deeper than " +
+                                 std::to_string(ComponentFactory::MAX_STYLE_NESTING) + " styles (does it contain itself?)");
+        ++depth_;
+    }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+private:
+    int& depth_;
+};
+
+} // namespace
+
 rt::ObjectPtr ComponentFactory::creatComponentByStylename(std::string_view name, rt::Args args) {
     rt::XmlPtr style = model_->getComonentStyle(name);
     if (!style) throw rt::ReferenceError("no component style \"" + std::string(name) + "\"");
+    Nesting nesting(nesting_, name);
     model_->resolveInheritance(style, true);
     pugi::xml_node node = style->node();
     const std::string className = node.attribute("classname").value();
@@ -60,6 +82,7 @@ rt::ObjectPtr ComponentFactory::creatComponentByStylename(std::string_view name,
 rt::ObjectPtr ComponentFactory::creatCustomObject(std::string_view name, rt::Args args) {
     rt::XmlPtr style = model_->getCustomObjectStyle(name);
     if (!style) throw rt::ReferenceError("no custom style \"" + std::string(name) + "\"");
+    Nesting nesting(nesting_, name);
     model_->resolveInheritance(style, false);
     rt::ObjectPtr object = utils::ClassUtils::CreatInstance(style->node().attribute("classname").value(), args);
     utils::ObjectUtils::copyPorpertiesByXML(*object, style->node());

@@ -17,6 +17,8 @@ class ComponentFactory : public rt::Object {
     VORNA_OBJECT(ComponentFactory, rt::Object)
 public:
     static constexpr const char* FILTER_FRAME_TEXT = "com.brelwick.ui.text.FilterFrameText";
+    // Styles built inside one another, at most; past it the innermost fails.
+    static constexpr int MAX_STYLE_NESTING = 32;
 
     static ComponentFactory& Instance();
     static std::shared_ptr<ComponentFactory> InstancePtr();
@@ -61,6 +63,9 @@ private:
     std::shared_ptr<ComponentModel> model_ = std::make_shared<ComponentModel>();
     std::map<int, rt::ObjectPtr> registry_;
     int COMPONENT_COUNTER = 1;
+    // Styles being built, one inside the other (a button's back style is built while the
+    // button is): a set whose styles contain themselves must not take the stack.
+    int nesting_ = 0;
     std::map<std::string, rt::Value> instances_;
     std::string preStylename_;
 };

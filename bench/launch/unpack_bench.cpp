@@ -2,6 +2,7 @@
 // into the component factory, as the launch does before it starts the host; the target
 // is under 50 ms. The inflate-and-read part alone is measured beside it.
 #include "game-loader/Framework.h"
+#include "instance/ComponentGroupManager.h"
 #include "game-loader/launch/UiPackage.h"
 #include "instance/ComponentFactory.h"
 #include "runtime/core/xml.h"
@@ -55,6 +56,7 @@ void UnpackIntoFactory(benchmark::State& state) {
     const Package& p = package();
     for (auto _ : state) {
         state.PauseTiming();
+        gameloader::Framework::current().componentGroups.reset();
         gameloader::Framework::current().componentFactory.reset();
         auto& factory = instance::ComponentFactory::Instance();
         state.ResumeTiming();

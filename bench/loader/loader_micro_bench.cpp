@@ -1,6 +1,7 @@
 // The queue's own cost per request, the version table of 100,000 entries, and a stored
 // copy of 100 KB answered by the local file store.
 #include "game-loader/Framework.h"
+#include "loader/KeyValueBackend.h"
 #include "loader/LoaderManagerII.h"
 #include "loader/LoaderSavingManager.h"
 #include "loader/Md5Versions.h"
@@ -187,6 +188,39 @@ void StoredCopy100KB(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(StoredCopy100KB)->Unit(benchmark::kMicrosecond);
+
+// An update list of 138 KB: versions nested inside each other over one set of files
+// (once 266 MB, as every version kept every file below it), read and applied to an
+// index of 2000 stored files.
+void UpdateListNested138KB(benchmark::State& state) {
+    std::string list = "<list>";
+    int v = 0;
+    for (; v < 1500; ++v)
+        list += "<version from='" + std::to_string(v + 1) + "' to='" + std::to_string(v + 2) + "'>";
+    for (int f = 0; list.size() < 138 * 1024 - 16 * 1500; ++f)
+        list += "<file value='http://h/res/u/f" + std::to_string(f) + ".png'/>";
+    for (int i = 0; i < v; ++i)
+        list += "</version>";
+    list += "</list>";
+    auto backend = std::make_shared<loader::MemoryKeyValueBackend>();
+    loader::KeyValueBackend::setCurrent(backend);
+    for (auto _ : state) {
+        state.PauseTiming();
+        loader::LoaderSavingManager::releaseState();
+        auto index = std::make_shared<rt::ValueMap>();
+        for (int i = 0; i < 2000; ++i)
+            index->set("res-u-g" + std::to_string(i) + "-png", "1a2b3c4d");
+        index->set("version", 1);
+        backend->getLocal(loader::LoaderSavingManager::INDEX_STORE_NAME, "/")->setData("data", index);
+        loader::LoaderSavingManager::setup();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(loader::LoaderSavingManager::parseUpdate(rt::Value(list)));
+    }
+    state.counters["list_bytes"] = double(list.size());
+    loader::LoaderSavingManager::releaseState();
+    loader::KeyValueBackend::setCurrent(nullptr);
+}
+BENCHMARK(UpdateListNested138KB)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,9 @@
 // Measuring text: a 20-character single-line field, fonts already loaded.
 #include "runtime/text/text_engine.h"
+#include "runtime/text/html.h"
 #include "runtime/text/text_field.h"
+
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -72,5 +75,46 @@ void BM_TextFieldAutoSize20(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextFieldAutoSize20);
+
+// Texts a site can send at their worst: a 1 MB label whose one long face every nested
+// tag once copied, and a 1 MB refusal of short lines (Pango's work per paragraph grows
+// with its place in the layout). Both must stay well under 100 ms.
+void BM_ParseHtml1MBLabel(benchmark::State& state) {
+    std::string label = "<font face='" + std::string(40000, 'A') + "'>";
+    while (label.size() < (1u << 20))
+        label += "<b>x<i>y</i></b>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rt::text::parseHtml(label, sans13()).runs.size());
+}
+BENCHMARK(BM_ParseHtml1MBLabel)->Unit(benchmark::kMillisecond);
+
+void BM_LayOut1MBOfShortLines(benchmark::State& state) {
+    std::string text;
+    while (text.size() < (1u << 20))
+        text += "ab\n";
+    rt::text::TextEngine e;
+    e.setDefaultFormat(sans13());
+    e.setSize(400, 300);
+    e.setWordWrap(true);
+    for (auto _ : state) {
+        e.setText(text);
+        benchmark::DoNotOptimize(e.textHeight());
+    }
+}
+BENCHMARK(BM_LayOut1MBOfShortLines)->Unit(benchmark::kMillisecond);
+
+void BM_LayOut1MBHtmlLabel(benchmark::State& state) {
+    std::string label;
+    while (label.size() < (1u << 20))
+        label += "<font color='#ff0000'>word</font> <b>bold</b><br/>";
+    rt::text::TextEngine e;
+    e.setDefaultFormat(sans13());
+    for (auto _ : state) {
+        e.setHtml(label);
+        benchmark::DoNotOptimize(e.textWidth());
+        benchmark::DoNotOptimize(e.html().size());
+    }
+}
+BENCHMARK(BM_LayOut1MBHtmlLabel)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 // each change three properties inside a bracket, a pointer move over 200 buttons and one
 // frame of a shine over a 400 x 300 display.
 #include "game-loader/Framework.h"
+#include "instance/ComponentGroupManager.h"
 #include "effect/Effects.h"
 #include "instance/ComponentFactory.h"
 #include "runtime/backend/headless/headless_stage.h"
@@ -75,6 +76,7 @@ void BM_SetupComponentSet2000(benchmark::State& state) {
     const std::string text = bigSet(0);
     for (auto _ : state) {
         state.PauseTiming();
+        gameloader::Framework::current().componentGroups.reset();
         gameloader::Framework::current().componentFactory.reset();
         state.ResumeTiming();
         instance::ComponentFactory::Instance().setupText(text);
@@ -90,6 +92,7 @@ const char* kChain = R"(<style name="chain"><components>
 
 void BM_CreatThreeDeepChain15Properties(benchmark::State& state) {
     adopt();
+    gameloader::Framework::current().componentGroups.reset();
     gameloader::Framework::current().componentFactory.reset();
     auto& factory = instance::ComponentFactory::Instance();
     factory.setupText(kChain);
@@ -137,6 +140,7 @@ namespace {
 // A stage of 200 buttons with opaque-pixel hit areas; the pointer moves across them.
 void BM_PointerMoveOver200Buttons(benchmark::State& state) {
     adopt();
+    gameloader::Framework::current().componentGroups.reset();
     gameloader::Framework::current().componentFactory.reset();
     auto& factory = instance::ComponentFactory::Instance();
     factory.setupText(R"(<style name="buttons"><components>

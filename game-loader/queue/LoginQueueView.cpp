@@ -3,6 +3,7 @@
 #include "game-loader/queue/QueueTexts.h"
 #include "game-loader/utils/CopyBitmapDataUtils.h"
 #include "runtime/text/text_field.h"
+#include "runtime/util/text.h"
 #include "toplevel/StageReferance.h"
 
 #include <cmath>
@@ -41,7 +42,7 @@ std::string LoginQueueView::waitText(double wait) {
 
 void LoginQueueView::update(double wait, double place, const std::string& count) {
     wait_ = wait;
-    if (auto* t = field(*asset_, "countTxt")) t->setText(count);
+    if (auto* t = field(*asset_, "countTxt")) t->setText(rt::cutWithEllipsis(count, MAX_COUNT_TEXT));
     if (auto* t = field(*asset_, "timeTxt")) t->setText(waitText(wait));
     auto numberPos = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(asset_->getChildByName("numberPos"));
     if (numberPos && strip_) CopyBitmapDataUtils::getNumberView(*numberPos, place, *strip_, 20, 22, 15, 20);

@@ -14,6 +14,8 @@ public:
     // The screen's own words, used while the language table has none for them.
     static constexpr const char* ESTIMATING = "正在估算中";
     static constexpr const char* MINUTES = "  分钟";
+    // The count field shows a number of players: a longer text from the site is cut.
+    static constexpr size_t MAX_COUNT_TEXT = 16;
 
     // Puts itself on top of the stage's display.
     static std::shared_ptr<LoginQueueView> create(rt::Stage& stage);

@@ -171,6 +171,27 @@ TEST_F(FactoryTest, CreatDispatchesByTheKindOfName) {
     EXPECT_THROW(factory().creatComponentByStylename("no.such.Style"), rt::Error);
 }
 
+// A button whose back style is the button itself (or a ring of styles) once recursed
+// until the stack ran out: the innermost build fails instead, with a clear error.
+TEST_F(FactoryTest, StylesThatContainThemselvesFailInsteadOfRecursing) {
+    factory().setupText(R"(<style name="ring"><components>
+      <component stylename="ring.Self" classname="com.brelwick.ui.controls.BaseButton" backStyle="ring.Self"/>
+      <component stylename="ring.A" classname="com.brelwick.ui.controls.BaseButton" backStyle="ring.B"/>
+      <component stylename="ring.B" classname="com.brelwick.ui.controls.BaseButton" backStyle="ring.A"/>
+    </components></style>)");
+    for (const char* style : {"ring.Self", "ring.A"}) {
+        SCOPED_TRACE(style);
+        try {
+            factory().creat(style);
+            ADD_FAILURE() << "no error";
+        } catch (const rt::Error& e) {
+            EXPECT_NE(e.message().find("nests deeper than 32 styles"), std::string::npos) << e.message();
+        }
+    }
+    // The factory is whole again afterwards.
+    EXPECT_TRUE(make<Widget>("base.A"));
+}
+
 TEST_F(FactoryTest, BadSetsEndWithAClearErrorAndTheFactoryKeepsItsSets) {
     struct Case {
         const char* text;

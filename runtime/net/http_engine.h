@@ -61,6 +61,10 @@ public:
     void dispatch(std::span<const pollfd> fds) override;
     bool busy() const override { return !active_.empty(); }
 
+    // curl's header callback: one line of a response head (status line, header or the
+    // blank end) into the transfer at `userp`. Public so that the fuzz target drives it.
+    static size_t onHeader(char* data, size_t size, size_t n, void* userp);
+
     HttpStats stats() const {
         HttpStats s = stats_;
         s.inFlight = active_.size();
@@ -70,7 +74,6 @@ public:
 private:
     static int onSocket(CURL*, curl_socket_t s, int what, void* userp, void*);
     static int onTimer(CURLM*, long timeoutMs, void* userp);
-    static size_t onHeader(char* data, size_t size, size_t n, void* userp);
     static size_t onBody(char* data, size_t size, size_t n, void* userp);
 
     void afterAction();

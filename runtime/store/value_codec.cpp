@@ -107,8 +107,10 @@ public:
             f64(v.date()->epochMs);
             break;
         case Value::Kind::Xml:
+            // The markup, not the text form: simple content reads as its text alone,
+            // which would not parse as XML when the store is read again.
             u8(TXml);
-            text(v.toString());
+            text(v.xml()->toXmlString());
             break;
         case Value::Kind::Bytes: {
             auto b = v.bytes();

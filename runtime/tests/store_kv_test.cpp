@@ -1,3 +1,4 @@
+#include "runtime/core/xml.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/store/key_value_store.h"
@@ -255,6 +256,20 @@ TEST(ValueCodec, DeepCopySharesNothingAndKeepsSharingInside) {
     EXPECT_EQ(inner->get("n").toInt(), 1);
     outer->remove("self"); // break the cycle so both can go
     c->remove("self");
+}
+
+// XML of simple content reads as its text; the store keeps its markup so that it reads
+// back at the next start (it once kept the text, and the whole store became unreadable).
+TEST(ValueCodec, XmlValuesAreStoredAsMarkup) {
+    auto m = std::make_shared<rt::ValueMap>();
+    m->set("simple", rt::XmlValue::parse("<a b='1'>t</a>"));
+    m->set("nested", rt::XmlValue::parse("<list><x/></list>"));
+    rt::Value back = rt::decodeValue(rt::encodeValue(rt::Value(m)));
+    auto simple = back.mapValue()->get("simple").xml();
+    ASSERT_TRUE(simple);
+    EXPECT_EQ(back.mapValue()->get("simple").toString(), "t");
+    EXPECT_EQ(simple->attribute("b"), "1");
+    EXPECT_TRUE(back.mapValue()->get("nested").isXml());
 }
 
 TEST(ValueCodec, TruncatedOrForgedInputIsAnIOError) {

@@ -1,6 +1,7 @@
 #include "runtime/text/fonts.h"
 #include "runtime/text/restrict.h"
 #include "runtime/text/text_engine.h"
+#include "runtime/util/text.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,85 @@ TEST_F(TextLayout, HtmlSubsetInAndOut) {
     e.setHtml("a < b <font color='#00ff00'>c");
     EXPECT_EQ(e.text(), "a < b c");
     EXPECT_EQ(e.formatAt(6).color, 0x00FF00u);
+}
+
+// A label's cost stays linear in its length: formats are bounded in number, depth and
+// size however the label repeats them (a long face once made every open tag a copy).
+TEST(TextHtml, LongLabelsKeepBoundedFormats) {
+    const std::string face(40000, 'A');
+    std::string label = "<font face='" + face + "' href='x'>";
+    for (int i = 0; i < 20000; ++i)
+        label += "<b>x</b><i>y</i>";
+    label += "</font>";
+    rt::text::StyledText st = rt::text::parseHtml(label, sans());
+    EXPECT_EQ(st.text.size(), 40000u) << "all of the text stays";
+    EXPECT_LE(st.runs.size(), rt::text::kMaxHtmlRuns);
+    EXPECT_EQ(st.runs.back().end, 40000u);
+    for (const auto& r : st.runs)
+        ASSERT_LE(r.format.font.size(), rt::text::kMaxHtmlAttribute);
+
+    // Tags nested past the bound keep their text but change the format no further.
+    std::string deep;
+    for (int i = 0; i < 30000; ++i)
+        deep += "<font size='+1'>";
+    deep += "x";
+    for (int i = 0; i < 30000; ++i)
+        deep += "</font>";
+    deep += "y";
+    st = rt::text::parseHtml(deep, sans());
+    EXPECT_EQ(st.text, "xy");
+    ASSERT_EQ(st.runs.size(), 2u);
+    EXPECT_EQ(st.runs[0].format.size, 13 + double(rt::text::kMaxHtmlNesting));
+    EXPECT_EQ(st.runs[1].format.size, 13);
+
+    // A link target without an address is written back too.
+    st = rt::text::parseHtml("<a target='_blank'>t</a>", sans());
+    EXPECT_EQ(rt::text::parseHtml(rt::text::toHtml(st), sans()).runs.at(0).format.target, "_blank");
+}
+
+// A field's layout costs no more than a screen can show: past the bound the text is
+// cut with an ellipsis (the field still holds all of it), and many short lines are laid
+// out in pieces whose positions join up as one text.
+TEST_F(TextLayout, LongTextsAreCutAndManyLinesJoinUp) {
+    std::string refusal;
+    while (refusal.size() < (1u << 20))
+        refusal += "ab\n";
+    e.setText(refusal);
+    EXPECT_EQ(e.length(), refusal.size());
+    const size_t shown = rt::text::kMaxLaidOutCodePoints;
+    EXPECT_EQ(e.numLines(), int(shown / 3) + 1);
+    EXPECT_FALSE(e.charBoundaries(shown));
+    EXPECT_TRUE(e.charBoundaries(shown - 1));
+    EXPECT_EQ(e.caretIndexAtPoint(1e6, 1e9), shown) << "the caret stops where the cut starts";
+
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    e.setText(text);
+    e.setSize(200, 5000); // every line in view, for the hit tests
+    ASSERT_EQ(e.numLines(), 101);
+    const double step = e.lineMetrics(0).height;
+    for (int line : {1, 31, 32, 33, 64, 99}) {
+        SCOPED_TRACE(line);
+        size_t first = e.lineOffset(line);
+        EXPECT_EQ(e.lineText(line), "line " + std::to_string(line) + "\r");
+        auto box = e.charBoundaries(first + 1);
+        ASSERT_TRUE(box);
+        EXPECT_NEAR(box->y, rt::text::kGutter + step * line, 0.01);
+        e.setScrollV(1);
+        EXPECT_EQ(e.charIndexAtPoint(box->x + box->width / 2, box->y + box->height / 2), int(first + 1));
+        EXPECT_NEAR(e.caretRect(first).y, box->y, 0.01);
+        EXPECT_EQ(e.lineIndexOfChar(first), line);
+    }
+    EXPECT_NEAR(e.textHeight(), step * 101, 0.01);
+}
+
+TEST(TextCut, OutsideTextsKeepTheirStartAndEndInAnEllipsis) {
+    EXPECT_EQ(rt::cutWithEllipsis("short", 5), "short");
+    EXPECT_EQ(rt::cutWithEllipsis("longer", 5), "long\u2026");
+    EXPECT_EQ(rt::cutWithEllipsis("\u011fa\u011f\u0131\u00e7", 3), "\u011fa\u2026");
+    EXPECT_EQ(rt::cutWithEllipsis("abc", 0), "");
+    EXPECT_EQ(rt::codePointCount(rt::cutWithEllipsis(std::string(1 << 20, 'x'), 240)), 240u);
 }
 
 TEST(TextRestrict, FiltersTypedCharacters) {

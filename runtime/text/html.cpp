@@ -129,77 +129,154 @@ double number(const std::string& s, double fallback) {
     return std::isnan(d) ? fallback : d;
 }
 
-} // namespace
+// A face, link or target longer than any real one is cut, so that a format stays small
+// however much of it a label repeats.
+std::string bounded(std::string s, size_t limit) {
+    if (s.size() > limit) s.resize(limit);
+    return s;
+}
 
-StyledText parseHtml(std::string_view html, const CharFormat& base) {
-    StyledText out;
-    struct Open {
-        std::string name;
-        CharFormat format;
-    };
-    std::vector<Open> stack;
-    CharFormat current = base;
-    size_t count = 0; // code points so far
-    bool pendingBreak = false;
+// The text and its runs as they are emitted: line feeds in the source become the
+// field's separator, runs of one format merge, and past kMaxHtmlRuns the text goes on
+// in the last run's format.
+class RunBuilder {
+public:
+    explicit RunBuilder(StyledText& out) : out_(out) {}
 
-    auto push = [&](size_t n, const CharFormat& f) {
-        if (n == 0) return;
-        if (!out.runs.empty() && out.runs.back().format == f && out.runs.back().end == count) {
-            out.runs.back().end += n;
-        } else {
-            out.runs.push_back({count, count + n, f});
-        }
-        count += n;
-    };
-    auto emitText = [&](std::string_view piece) {
+    void text(std::string_view piece, const CharFormat& f) {
         std::string decoded;
         appendDecoded(decoded, piece);
         if (decoded.empty()) return;
-        // Line feeds in the source are line breaks too, in the field's own separator.
         std::string normal;
         normal.reserve(decoded.size());
         for (size_t i = 0; i < decoded.size(); ++i) {
             if (decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n') continue;
             normal += decoded[i] == '\n' ? '\r' : decoded[i];
         }
-        if (pendingBreak) {
-            out.text += '\r';
-            push(1, current);
-            pendingBreak = false;
-        }
-        out.text += normal;
-        push(codePointCount(normal), current);
+        flushBreak(f);
+        out_.text += normal;
+        push(codePointCount(normal), f);
+    }
+    void lineBreak(const CharFormat& f) {
+        flushBreak(f);
+        out_.text += '\r';
+        push(1, f);
+    }
+    // A paragraph or list item ends: its separator goes out before any further text.
+    void breakBeforeNextText() { pendingBreak_ = true; }
+    // A new paragraph starts on a line of its own.
+    void startParagraph() {
+        if (!out_.text.empty() && out_.text.back() != '\r') pendingBreak_ = true;
+    }
+
+private:
+    void flushBreak(const CharFormat& f) {
+        if (!pendingBreak_) return;
+        pendingBreak_ = false;
+        out_.text += '\r';
+        push(1, f);
+    }
+    void push(size_t n, const CharFormat& f) {
+        if (n == 0) return;
+        auto& runs = out_.runs;
+        if (!runs.empty() && runs.back().end == count_ && (runs.back().format == f || runs.size() >= kMaxHtmlRuns))
+            runs.back().end += n;
+        else
+            runs.push_back({count_, count_ + n, f});
+        count_ += n;
+    }
+
+    StyledText& out_;
+    size_t count_ = 0; // code points so far
+    bool pendingBreak_ = false;
+};
+
+void applyFont(const Tag& tag, CharFormat& next) {
+    if (tag.has("face")) next.font = bounded(tag.attr("face"), kMaxHtmlAttribute);
+    if (tag.has("size")) {
+        std::string s = tag.attr("size");
+        double v = number(s, next.size);
+        next.size = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? next.size + v : v;
+        if (!(next.size >= 1)) next.size = 1;
+    }
+    if (tag.has("color")) {
+        std::string c = tag.attr("color");
+        if (!c.empty() && c[0] == '#')
+            c = c.substr(1);
+        else if (c.starts_with("0x") || c.starts_with("0X"))
+            c = c.substr(2);
+        next.color = uint32_t(std::strtoul(c.c_str(), nullptr, 16)) & 0xFFFFFF;
+    }
+    if (tag.has("letterspacing")) next.letterSpacing = number(tag.attr("letterspacing"), 0);
+    if (tag.has("kerning")) next.kerning = number(tag.attr("kerning"), 0) != 0;
+}
+
+// What an opening tag does: the format of what it holds (into `next`) and the breaks
+// it makes. False for a tag that holds nothing of its own (unknown ones included).
+bool applyTag(const Tag& tag, CharFormat& next, RunBuilder& runs) {
+    const std::string& name = tag.name;
+    if (name == "b") {
+        next.bold = true;
+    } else if (name == "i") {
+        next.italic = true;
+    } else if (name == "u") {
+        next.underline = true;
+    } else if (name == "font") {
+        applyFont(tag, next);
+    } else if (name == "a") {
+        next.url = bounded(tag.attr("href"), kMaxHtmlAttribute);
+        next.target = bounded(tag.attr("target"), kMaxHtmlAttribute);
+    } else if (name == "p") {
+        runs.startParagraph();
+        if (tag.has("align"))
+            if (auto a = parseAlign(tag.attr("align"))) next.align = *a;
+    } else if (name == "textformat") {
+        if (tag.has("leftmargin")) next.leftMargin = number(tag.attr("leftmargin"), 0);
+        if (tag.has("rightmargin")) next.rightMargin = number(tag.attr("rightmargin"), 0);
+        if (tag.has("indent")) next.indent = number(tag.attr("indent"), 0);
+        if (tag.has("leading")) next.leading = number(tag.attr("leading"), 0);
+    } else if (name == "li") {
+        runs.startParagraph();
+    } else {
+        return name == "span" || name == "img" || name == "ul";
+    }
+    return true;
+}
+
+} // namespace
+
+StyledText parseHtml(std::string_view html, const CharFormat& base) {
+    StyledText out;
+    RunBuilder runs(out);
+    // Open tags with the format outside them. Past kMaxHtmlNesting further tags are
+    // taken as unknown ones: their text stays, their format does not.
+    struct Open {
+        std::string name;
+        CharFormat outside;
     };
-    auto emitBreak = [&] {
-        if (pendingBreak) {
-            out.text += '\r';
-            push(1, current);
-            pendingBreak = false;
-        }
-        out.text += '\r';
-        push(1, current);
-    };
+    std::vector<Open> stack;
+    CharFormat current = base;
 
     size_t i = 0;
     while (i < html.size()) {
         size_t lt = html.find('<', i);
         if (lt == std::string_view::npos) {
-            emitText(html.substr(i));
+            runs.text(html.substr(i), current);
             break;
         }
-        if (lt > i) emitText(html.substr(i, lt - i));
+        if (lt > i) runs.text(html.substr(i, lt - i), current);
         // "<" not starting a tag name is text ("a < b").
         char after = lt + 1 < html.size() ? html[lt + 1] : ' ';
         if (!std::isalpha(static_cast<unsigned char>(after)) && after != '/' && after != '!' &&
             after != '?') {
-            emitText("<");
+            runs.text("<", current);
             i = lt + 1;
             continue;
         }
         size_t gt = html.find('>', lt);
         if (gt == std::string_view::npos) {
             // An unclosed "<" is text.
-            emitText(html.substr(lt));
+            runs.text(html.substr(lt), current);
             break;
         }
         i = gt + 1;
@@ -211,10 +288,10 @@ StyledText parseHtml(std::string_view html, const CharFormat& base) {
         if (tag.name.empty()) continue;
 
         if (tag.closing) {
-            if (tag.name == "p" || tag.name == "li") pendingBreak = true;
+            if (tag.name == "p" || tag.name == "li") runs.breakBeforeNextText();
             for (size_t k = stack.size(); k-- > 0;) {
                 if (stack[k].name == tag.name) {
-                    current = stack[k].format;
+                    current = std::move(stack[k].outside);
                     stack.resize(k);
                     break;
                 }
@@ -222,55 +299,13 @@ StyledText parseHtml(std::string_view html, const CharFormat& base) {
             continue;
         }
         if (tag.name == "br") {
-            emitBreak();
+            runs.lineBreak(current);
             continue;
         }
         CharFormat next = current;
-        bool known = true;
-        if (tag.name == "b")
-            next.bold = true;
-        else if (tag.name == "i")
-            next.italic = true;
-        else if (tag.name == "u")
-            next.underline = true;
-        else if (tag.name == "font") {
-            if (tag.has("face")) next.font = tag.attr("face");
-            if (tag.has("size")) {
-                std::string s = tag.attr("size");
-                double v = number(s, next.size);
-                next.size = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? next.size + v : v;
-                if (next.size < 1) next.size = 1;
-            }
-            if (tag.has("color")) {
-                std::string c = tag.attr("color");
-                if (!c.empty() && c[0] == '#')
-                    c = c.substr(1);
-                else if (c.starts_with("0x") || c.starts_with("0X"))
-                    c = c.substr(2);
-                next.color = uint32_t(std::strtoul(c.c_str(), nullptr, 16)) & 0xFFFFFF;
-            }
-            if (tag.has("letterspacing")) next.letterSpacing = number(tag.attr("letterspacing"), 0);
-            if (tag.has("kerning")) next.kerning = number(tag.attr("kerning"), 0) != 0;
-        } else if (tag.name == "a") {
-            next.url = tag.attr("href");
-            next.target = tag.attr("target");
-        } else if (tag.name == "p") {
-            if (!out.text.empty() && out.text.back() != '\r') pendingBreak = true;
-            if (tag.has("align"))
-                if (auto a = parseAlign(tag.attr("align"))) next.align = *a;
-        } else if (tag.name == "textformat") {
-            if (tag.has("leftmargin")) next.leftMargin = number(tag.attr("leftmargin"), 0);
-            if (tag.has("rightmargin")) next.rightMargin = number(tag.attr("rightmargin"), 0);
-            if (tag.has("indent")) next.indent = number(tag.attr("indent"), 0);
-            if (tag.has("leading")) next.leading = number(tag.attr("leading"), 0);
-        } else if (tag.name == "li") {
-            if (!out.text.empty() && out.text.back() != '\r') pendingBreak = true;
-        } else {
-            known = tag.name == "span" || tag.name == "img" || tag.name == "ul";
-        }
-        if (!known || selfClosing) continue;
-        stack.push_back({tag.name, current});
-        current = next;
+        if (!applyTag(tag, next, runs) || selfClosing || stack.size() >= kMaxHtmlNesting) continue;
+        stack.push_back({tag.name, std::move(current)});
+        current = std::move(next);
     }
     return out;
 }
@@ -307,10 +342,14 @@ std::string upperAlign(TextAlign a) {
 std::string toHtml(const StyledText& t) {
     std::string out;
     std::u32string cps = decodeUtf8(t.text);
+    // Positions are asked in order, so one cursor over the runs finds each in turn.
+    size_t cursor = 0;
     auto formatAt = [&](size_t i) -> const CharFormat* {
-        for (const FormatRun& r : t.runs)
-            if (i >= r.begin && i < r.end) return &r.format;
-        return t.runs.empty() ? nullptr : &t.runs.back().format;
+        if (t.runs.empty()) return nullptr;
+        while (cursor + 1 < t.runs.size() && t.runs[cursor].end <= i)
+            ++cursor;
+        const FormatRun& r = t.runs[cursor];
+        return i >= r.begin && i < r.end ? &r.format : &t.runs.back().format;
     };
     static const CharFormat fallback;
     size_t i = 0;
@@ -335,7 +374,9 @@ std::string toHtml(const StyledText& t) {
             appendEscaped(out, f->font);
             out += "\" SIZE=\"" + numberToString(f->size) + "\" COLOR=\"#" + color + "\" LETTERSPACING=\"" +
                    numberToString(f->letterSpacing) + "\" KERNING=\"" + (f->kerning ? "1" : "0") + "\">";
-            if (!f->url.empty()) {
+            // A target without a link is kept too, so that the text reads back the same.
+            const bool link = !f->url.empty() || !f->target.empty();
+            if (link) {
                 out += "<A HREF=\"";
                 appendEscaped(out, f->url);
                 out += "\" TARGET=\"";
@@ -349,7 +390,7 @@ std::string toHtml(const StyledText& t) {
             if (f->underline) out += "</U>";
             if (f->italic) out += "</I>";
             if (f->bold) out += "</B>";
-            if (!f->url.empty()) out += "</A>";
+            if (link) out += "</A>";
             out += "</FONT>";
             if (e == k) break;
             k = e;

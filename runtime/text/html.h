@@ -25,6 +25,13 @@ struct StyledText {
     std::vector<FormatRun> runs; // ordered, adjacent, covering the whole text
 };
 
+// Bounds that keep a label's cost linear in its length: open tags that change the
+// format, runs (further text goes on in the last run's format) and the bytes of a
+// face, link or target.
+inline constexpr size_t kMaxHtmlNesting = 64;
+inline constexpr size_t kMaxHtmlRuns = 4096;
+inline constexpr size_t kMaxHtmlAttribute = 1024;
+
 StyledText parseHtml(std::string_view html, const CharFormat& base);
 // The text as the subset again, one <P> per line, formats as <FONT>, <B>, <I>, <U>.
 std::string toHtml(const StyledText& t);

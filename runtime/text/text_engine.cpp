@@ -1,6 +1,7 @@
 #include "runtime/text/text_engine.h"
 
 #include "runtime/text/fonts.h"
+#include "runtime/util/numbers.h"
 #include "runtime/util/text.h"
 
 #include <pango/pangocairo.h>
@@ -34,10 +35,25 @@ double px(int pangoUnits) {
 
 } // namespace
 
+// Owners of the Pango handles, so that every way out of a layout step frees them.
+struct GObjectUnref {
+    void operator()(gpointer p) const { g_object_unref(p); }
+};
+struct AttrListUnref {
+    void operator()(PangoAttrList* p) const { pango_attr_list_unref(p); }
+};
+struct FontDescriptionFree {
+    void operator()(PangoFontDescription* p) const { pango_font_description_free(p); }
+};
+using LayoutHandle = std::unique_ptr<PangoLayout, GObjectUnref>;
+using AttrListHandle = std::unique_ptr<PangoAttrList, AttrListUnref>;
+using FontDescriptionHandle = std::unique_ptr<PangoFontDescription, FontDescriptionFree>;
+
 struct TextEngine::Line {
     size_t begin = 0; // code points, separator included in [begin, end)
     size_t end = 0;
-    PangoLayoutLine* line = nullptr; // owned by the layout
+    size_t chunk = 0;
+    PangoLayoutLine* line = nullptr; // owned by its chunk's layout
     double x = 0;                    // logical left, layout coordinates (includes indent)
     double originX = 0;              // where the line's origin sits, layout coordinates
     double top = 0;
@@ -46,13 +62,23 @@ struct TextEngine::Line {
     double width = 0;
 };
 
-struct TextEngine::Pango {
-    PangoLayout* layout = nullptr;
-    Pango() { layout = pango_layout_new(sharedContext()); }
-    ~Pango() { g_object_unref(layout); }
+// Whole paragraphs of the shown text in one Pango layout. Pango's work per paragraph
+// grows with the paragraph's offset in its layout, so a text of many short lines laid
+// out as one would cost the square of its length.
+struct TextEngine::Chunk {
+    LayoutHandle layout;
+    size_t firstByte = 0; // [firstByte, endByte) of the shown text, without the separator after it
+    size_t endByte = 0;
+    size_t firstLine = 0;
+    double top = 0; // layout coordinates
 };
 
-TextEngine::TextEngine() : pango_(std::make_unique<Pango>()) {}
+namespace {
+constexpr size_t kParagraphsPerChunk = 32;
+constexpr std::string_view kEllipsis = "\u2026";
+} // namespace
+
+TextEngine::TextEngine() = default;
 TextEngine::~TextEngine() = default;
 
 void TextEngine::changed(bool relayout) {
@@ -230,12 +256,18 @@ double TextEngine::innerWidth() const {
 
 namespace {
 
-PangoFontDescription* describe(const CharFormat& f) {
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, resolveFamily(f.font).c_str());
-    pango_font_description_set_absolute_size(d, std::max(1.0, f.size) * kScale);
-    pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+// Sizes and spacings come from outside (component sets, labels): Pango takes them as
+// ints of its units, so they are clamped to what a stage could ever show.
+int pangoUnits(double px) {
+    return clampToInt(std::clamp(px, -100000.0, 100000.0) * kScale);
+}
+
+FontDescriptionHandle describe(const CharFormat& f) {
+    FontDescriptionHandle d(pango_font_description_new());
+    pango_font_description_set_family(d.get(), resolveFamily(f.font).c_str());
+    pango_font_description_set_absolute_size(d.get(), pangoUnits(std::clamp(f.size, 1.0, 10000.0)));
+    pango_font_description_set_weight(d.get(), f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d.get(), f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return d;
 }
 
@@ -245,73 +277,123 @@ void addAttr(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
     pango_attr_list_insert(list, a);
 }
 
+// The runs' formats as attributes of the shown bytes [first, end).
+AttrListHandle runAttributes(const std::vector<FormatRun>& runs, const std::vector<int>& cpToByte, size_t laidOut,
+                             bool cut, size_t first, size_t end) {
+    AttrListHandle attrs(pango_attr_list_new());
+    auto byteOf = [&](size_t cp) { return size_t(cpToByte[std::min(cp, laidOut)]); };
+    // The first run that reaches into the range, then every run up to its end.
+    auto it = std::upper_bound(runs.begin(), runs.end(), first,
+                               [&](size_t byte, const FormatRun& r) { return byte < byteOf(r.end); });
+    for (; it != runs.end(); ++it) {
+        size_t rs = byteOf(it->begin);
+        // The ellipsis after a cut text takes the format of the run that was cut.
+        size_t re = cut && it->end >= laidOut ? end : byteOf(it->end);
+        if (rs >= end) break;
+        guint s = guint(std::max(rs, first) - first);
+        guint e = guint(std::min(re, end) - first);
+        if (e <= s) continue;
+        const CharFormat& f = it->format;
+        addAttr(attrs.get(), pango_attr_font_desc_new(describe(f).get()), s, e);
+        uint32_t c = f.color;
+        addAttr(attrs.get(),
+                pango_attr_foreground_new(guint16(((c >> 16) & 0xFF) * 257), guint16(((c >> 8) & 0xFF) * 257),
+                                          guint16((c & 0xFF) * 257)),
+                s, e);
+        if (f.underline) addAttr(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), s, e);
+        if (f.letterSpacing != 0) addAttr(attrs.get(), pango_attr_letter_spacing_new(pangoUnits(f.letterSpacing)), s, e);
+        if (!f.kerning) addAttr(attrs.get(), pango_attr_font_features_new("kern 0"), s, e);
+    }
+    return attrs;
+}
+
 } // namespace
 
 void TextEngine::ensureLayout() {
     if (!dirty_) return;
     dirty_ = false;
-    PangoLayout* layout = pango_->layout;
-
-    // The characters laid out, and where each code point starts in them.
-    std::string shown;
-    if (password_) {
-        shown.assign(length_, '*');
-    } else {
-        shown = text_;
+    std::string shown = shownText();
+    paragraph_ = runs_.empty() ? default_ : runs_.front().format;
+    planChunks(shown);
+    lines_.clear();
+    double maxRight = 0, bottom = 0;
+    for (size_t c = 0; c < chunks_.size(); ++c) {
+        Chunk& chunk = chunks_[c];
+        chunk.top = c == 0 ? 0 : bottom + paragraph_.leading;
+        layoutChunk(chunk, shown);
+        chunk.firstLine = lines_.size();
+        collectLines(c, maxRight);
+        PangoRectangle logical;
+        pango_layout_get_extents(chunk.layout.get(), nullptr, &logical);
+        bottom = chunk.top + px(logical.height);
     }
+    for (size_t i = 0; i < lines_.size(); ++i)
+        lines_[i].end = i + 1 < lines_.size() ? lines_[i + 1].begin : length_;
+    textWidth_ = length_ ? maxRight + paragraph_.leftMargin + paragraph_.rightMargin : 0;
+    textHeight_ = length_ ? bottom : 0;
+}
+
+std::string TextEngine::shownText() {
+    // Past a length no screen shows, the rest is left out and "…" stands for it.
+    laidOut_ = std::min(length_, kMaxLaidOutCodePoints);
+    std::string shown;
+    if (password_)
+        shown.assign(laidOut_, '*');
+    else
+        shown = laidOut_ == length_ ? text_ : substrCodePoints(text_, 0, laidOut_);
     cpToByte_.clear();
-    cpToByte_.reserve(length_ + 1);
+    cpToByte_.reserve(laidOut_ + 1);
     for (size_t b = 0; b < shown.size();) {
         cpToByte_.push_back(int(b));
         char32_t cp;
         b += decodeUtf8At(shown, b, &cp);
     }
     cpToByte_.push_back(int(shown.size()));
+    if (laidOut_ < length_) shown += kEllipsis;
+    return shown;
+}
 
-    paragraph_ = runs_.empty() ? default_ : runs_.front().format;
-    PangoFontDescription* base = describe(paragraph_);
-    pango_layout_set_font_description(layout, base);
-    pango_font_description_free(base);
-
-    PangoAttrList* attrs = pango_attr_list_new();
-    for (const FormatRun& r : runs_) {
-        guint s = guint(cpToByte_[std::min(r.begin, length_)]);
-        guint e = guint(cpToByte_[std::min(r.end, length_)]);
-        const CharFormat& f = r.format;
-        PangoFontDescription* d = describe(f);
-        addAttr(attrs, pango_attr_font_desc_new(d), s, e);
-        pango_font_description_free(d);
-        uint32_t c = f.color;
-        addAttr(attrs,
-                pango_attr_foreground_new(guint16(((c >> 16) & 0xFF) * 257), guint16(((c >> 8) & 0xFF) * 257),
-                                          guint16((c & 0xFF) * 257)),
-                s, e);
-        if (f.underline) addAttr(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), s, e);
-        if (f.letterSpacing != 0)
-            addAttr(attrs, pango_attr_letter_spacing_new(int(f.letterSpacing * kScale)), s, e);
-        if (!f.kerning) addAttr(attrs, pango_attr_font_features_new("kern 0"), s, e);
+void TextEngine::planChunks(const std::string& shown) {
+    chunks_.clear();
+    size_t first = 0, paragraphs = 0;
+    for (size_t b = 0; b <= shown.size(); ++b) {
+        if (b < shown.size() && (shown[b] != '\r' || ++paragraphs < kParagraphsPerChunk)) continue;
+        Chunk c;
+        c.firstByte = first;
+        c.endByte = b;
+        chunks_.push_back(std::move(c));
+        first = b + 1;
+        paragraphs = 0;
     }
-    pango_layout_set_text(layout, shown.data(), int(shown.size()));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
+}
 
+void TextEngine::layoutChunk(Chunk& chunk, const std::string& shown) {
+    chunk.layout.reset(pango_layout_new(sharedContext()));
+    PangoLayout* layout = chunk.layout.get();
+    pango_layout_set_font_description(layout, describe(paragraph_).get());
+    pango_layout_set_text(layout, shown.data() + chunk.firstByte, int(chunk.endByte - chunk.firstByte));
+    AttrListHandle attrs =
+        runAttributes(runs_, cpToByte_, laidOut_, laidOut_ < length_, chunk.firstByte, chunk.endByte);
+    pango_layout_set_attributes(layout, attrs.get());
     pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-    pango_layout_set_indent(layout, int(paragraph_.indent * kScale));
-    pango_layout_set_spacing(layout, int(paragraph_.leading * kScale));
+    pango_layout_set_indent(layout, pangoUnits(paragraph_.indent));
+    pango_layout_set_spacing(layout, pangoUnits(paragraph_.leading));
     if (wordWrap_) {
-        pango_layout_set_width(layout, std::max(1, int(innerWidth() * kScale)));
+        pango_layout_set_width(layout, std::max(1, pangoUnits(innerWidth())));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_justify(layout, paragraph_.align == TextAlign::Justify);
     } else {
         pango_layout_set_width(layout, -1);
         pango_layout_set_justify(layout, FALSE);
     }
+}
 
-    lines_.clear();
-    PangoLayoutIter* it = pango_layout_get_iter(layout);
-    double maxRight = 0;
+void TextEngine::collectLines(size_t chunkIndex, double& maxRight) {
+    const Chunk& chunk = chunks_[chunkIndex];
+    PangoLayoutIter* it = pango_layout_get_iter(chunk.layout.get());
     do {
         Line l;
+        l.chunk = chunkIndex;
         l.line = pango_layout_iter_get_line_readonly(it);
         PangoRectangle logical;
         pango_layout_iter_get_line_extents(it, nullptr, &logical);
@@ -319,27 +401,24 @@ void TextEngine::ensureLayout() {
         pango_layout_line_get_extents(l.line, nullptr, &own);
         l.x = px(logical.x);
         l.originX = px(logical.x - own.x);
-        l.top = px(logical.y);
+        l.top = chunk.top + px(logical.y);
         l.height = px(logical.height);
         l.width = px(logical.width);
-        l.baseline = px(pango_layout_iter_get_baseline(it));
-        l.begin = cpOfByte(l.line->start_index);
+        l.baseline = chunk.top + px(pango_layout_iter_get_baseline(it));
+        l.begin = cpOfByte(int(chunk.firstByte) + l.line->start_index);
         maxRight = std::max(maxRight, l.x + l.width);
         lines_.push_back(l);
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
-    for (size_t i = 0; i < lines_.size(); ++i)
-        lines_[i].end = i + 1 < lines_.size() ? lines_[i + 1].begin : length_;
+}
 
-    if (length_ == 0) {
-        textWidth_ = 0;
-        textHeight_ = 0;
-    } else {
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        textWidth_ = maxRight + paragraph_.leftMargin + paragraph_.rightMargin;
-        textHeight_ = px(logical.height);
-    }
+TextEngine::ChunkPosition TextEngine::chunkOf(size_t index) const {
+    int byte = cpToByte_[std::min(index, laidOut_)];
+    auto it = std::upper_bound(chunks_.begin(), chunks_.end(), size_t(byte),
+                               [](size_t b, const Chunk& c) { return b < c.firstByte; });
+    size_t c = it == chunks_.begin() ? 0 : size_t(it - chunks_.begin()) - 1;
+    int within = std::min(byte - int(chunks_[c].firstByte), int(chunks_[c].endByte - chunks_[c].firstByte));
+    return {c, within};
 }
 
 size_t TextEngine::cpOfByte(int byteIndex) const {
@@ -449,9 +528,9 @@ int TextEngine::charIndexAtPoint(double x, double y) {
     double lx = x - kGutter - paragraph_.leftMargin + scrollH_ - lineDx(l);
     if (lx < l.x || lx >= l.x + l.width) return -1;
     int index = 0, trailing = 0;
-    pango_layout_line_x_to_index(l.line, int((lx - l.originX) * kScale), &index, &trailing);
-    size_t cp = cpOfByte(index);
-    if (cp >= length_) return -1;
+    pango_layout_line_x_to_index(l.line, pangoUnits(lx - l.originX), &index, &trailing);
+    size_t cp = cpOfByte(int(chunks_[l.chunk].firstByte) + index);
+    if (cp >= laidOut_) return -1;
     return int(cp);
 }
 
@@ -464,18 +543,20 @@ size_t TextEngine::caretIndexAtPoint(double x, double y) {
     const Line& l = lines_[size_t(li)];
     double lx = x - kGutter - paragraph_.leftMargin + scrollH_ - lineDx(l);
     int index = 0, trailing = 0;
-    pango_layout_line_x_to_index(l.line, int((lx - l.originX) * kScale), &index, &trailing);
-    size_t cp = cpOfByte(index) + (trailing > 0 ? 1 : 0);
-    // Never past the line's own separator.
+    pango_layout_line_x_to_index(l.line, pangoUnits(lx - l.originX), &index, &trailing);
+    size_t cp = cpOfByte(int(chunks_[l.chunk].firstByte) + index) + (trailing > 0 ? 1 : 0);
+    // Never past the line's own separator, nor into what a cut left out.
     if (l.end > l.begin && cp >= l.end && charAt(l.end - 1) == U'\r') cp = l.end - 1;
-    return std::min(cp, length_);
+    return std::min(cp, laidOut_);
 }
 
 std::optional<Rectangle> TextEngine::charBoundaries(size_t index) {
     ensureLayout();
-    if (index >= length_) return std::nullopt;
+    if (index >= laidOut_) return std::nullopt;
+    const ChunkPosition at = chunkOf(index);
+    const Chunk& chunk = chunks_[at.chunk];
     PangoRectangle r;
-    pango_layout_index_to_pos(pango_->layout, cpToByte_[index], &r);
+    pango_layout_index_to_pos(chunk.layout.get(), at.byte, &r);
     double x = px(r.x), w = px(r.width);
     if (w < 0) {
         x += w;
@@ -483,20 +564,22 @@ std::optional<Rectangle> TextEngine::charBoundaries(size_t index) {
     }
     const Line& l = lines_[size_t(std::max(0, lineIndexOfChar(index)))];
     return Rectangle(kGutter + paragraph_.leftMargin + x + lineDx(l) - scrollH_,
-                     kGutter + px(r.y) - scrollTop(), w, px(r.height));
+                     kGutter + chunk.top + px(r.y) - scrollTop(), w, px(r.height));
 }
 
 Rectangle TextEngine::caretRect(size_t index) {
     ensureLayout();
-    index = std::min(index, length_);
+    index = std::min(index, laidOut_);
+    const ChunkPosition at = chunkOf(index);
+    const Chunk& chunk = chunks_[at.chunk];
     PangoRectangle strong;
-    pango_layout_get_cursor_pos(pango_->layout, cpToByte_[index], &strong, nullptr);
+    pango_layout_get_cursor_pos(chunk.layout.get(), at.byte, &strong, nullptr);
     int line = 0, xpos = 0;
-    pango_layout_index_to_line_x(pango_->layout, cpToByte_[index], 0, &line, &xpos);
-    const Line& l = lines_[size_t(std::clamp(line, 0, int(lines_.size()) - 1))];
+    pango_layout_index_to_line_x(chunk.layout.get(), at.byte, 0, &line, &xpos);
+    const Line& l = lines_[size_t(std::clamp(int(chunk.firstLine) + line, 0, int(lines_.size()) - 1))];
     double x = kGutter + paragraph_.leftMargin + px(strong.x) + lineDx(l) - scrollH_;
     if (length_ == 0) x = kGutter + paragraph_.leftMargin + lineDx(l);
-    return Rectangle(x, kGutter + px(strong.y) - scrollTop(), 0, px(strong.height));
+    return Rectangle(x, kGutter + chunk.top + px(strong.y) - scrollTop(), 0, px(strong.height));
 }
 
 int TextEngine::scrollV() {
@@ -563,7 +646,7 @@ void TextEngine::draw(cairo_t* cr, const DrawOptions& o) {
     cairo_clip(cr);
 
     bool selecting = o.showSelection && o.selectionEnd > o.selectionBegin && length_ > 0;
-    size_t sb = std::min(o.selectionBegin, length_), se = std::min(o.selectionEnd, length_);
+    size_t sb = std::min(o.selectionBegin, laidOut_), se = std::min(o.selectionEnd, laidOut_);
     for (const Line& l : lines_) {
         double ly = y0 + l.top;
         if (ly + l.height < 0) continue;
@@ -578,7 +661,11 @@ void TextEngine::draw(cairo_t* cr, const DrawOptions& o) {
             int ranges_n = 0;
             int* ranges = nullptr;
             size_t a = std::max(sb, l.begin), b = std::min(se, l.end);
-            pango_layout_line_get_x_ranges(l.line, cpToByte_[a], cpToByte_[b], &ranges, &ranges_n);
+            const Chunk& chunk = chunks_[l.chunk];
+            auto within = [&](size_t cp) {
+                return std::min(cpToByte_[cp], int(chunk.endByte)) - int(chunk.firstByte);
+            };
+            pango_layout_line_get_x_ranges(l.line, within(a), within(b), &ranges, &ranges_n);
             cairo_save(cr);
             for (int k = 0; k < ranges_n; ++k) {
                 double rx0 = x0 + lineDx(l) + px(ranges[2 * k]);

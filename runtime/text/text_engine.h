@@ -20,6 +20,9 @@
 namespace rt::text {
 
 inline constexpr double kGutter = 2;
+// Text past this many code points is not laid out (an ellipsis stands for it): no
+// screen shows more, and a field's cost must not grow with what a site sends it.
+inline constexpr size_t kMaxLaidOutCodePoints = 16384;
 
 struct LineMetrics {
     double x = 0; // left of the line's first character
@@ -114,8 +117,20 @@ public:
 
 private:
     struct Line;
+    struct Chunk;
+    struct ChunkPosition {
+        size_t chunk = 0;
+        int byte = 0; // within the chunk's layout
+    };
     void changed(bool relayout);
     void ensureLayout();
+    // The characters laid out (cut, or stars for a password), filling cpToByte_.
+    std::string shownText();
+    // Chunks of whole paragraphs over the shown text, not laid out yet.
+    void planChunks(const std::string& shown);
+    void layoutChunk(Chunk& chunk, const std::string& shown);
+    void collectLines(size_t chunkIndex, double& maxRight);
+    ChunkPosition chunkOf(size_t index) const;
     void normalizeRuns();
     void splitAt(size_t pos);
     double lineDx(const Line& l) const;
@@ -140,9 +155,9 @@ private:
 
     // Layout state.
     bool dirty_ = true;
-    struct Pango;
-    std::unique_ptr<Pango> pango_;
-    std::vector<int> cpToByte_; // byte offset of each code point of the laid-out text, plus the end
+    std::vector<Chunk> chunks_;
+    size_t laidOut_ = 0;        // code points laid out: all of them unless the text was cut
+    std::vector<int> cpToByte_; // byte offset of each code point laid out, plus the end
     std::vector<Line> lines_;
     double textWidth_ = 0;
     double textHeight_ = 0;

@@ -240,6 +240,19 @@ std::size_t codePointCount(std::string_view s) {
     return n;
 }
 
+std::string cutWithEllipsis(std::string_view s, std::size_t maxCodePoints) {
+    // Only the start is walked, however long the text.
+    std::size_t b = 0, n = 0;
+    while (b < s.size() && n < maxCodePoints) {
+        char32_t cp;
+        b += decodeUtf8At(s, b, &cp);
+        ++n;
+    }
+    if (b >= s.size()) return std::string(s);
+    if (maxCodePoints == 0) return {};
+    return substrCodePoints(s.substr(0, b), 0, maxCodePoints - 1) + "\u2026";
+}
+
 std::string substrCodePoints(std::string_view s, std::size_t start, std::size_t count) {
     std::size_t from = byteOffsetOf(s, start);
     std::size_t to = from + byteOffsetOf(s.substr(from), count);

@@ -26,6 +26,9 @@ bool isWellFormedUtf8(std::string_view s);
 std::size_t codePointCount(std::string_view s);
 // Code points [start, start + count), clipped to the text.
 std::string substrCodePoints(std::string_view s, std::size_t start, std::size_t count = kNoLimit);
+// At most `maxCodePoints` code points: a longer text keeps its start and ends in "…"
+// (counted), so that a text from outside shows no more than its place can hold.
+std::string cutWithEllipsis(std::string_view s, std::size_t maxCodePoints);
 // The code point at an index as text; "" past the end.
 std::string charAt(std::string_view s, std::size_t index);
 // Code point index of the first match at or after `from`, or -1.

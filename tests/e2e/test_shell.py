@@ -44,12 +44,18 @@ class ShellEndToEnd(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.storage, ignore_errors=True)
 
-    def run_client(self, site, *extra, seconds=4):
+    def run_client(self, site, *extra, until, after=0.5, seconds=60):
+        """Ends `after` seconds after the log has a line holding `until`; `seconds` is a limit."""
         shots = os.path.join(self.storage, "shots")
+        script = os.path.join(self.storage, "until.txt")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("0 wait log %s\n+%g quit\n" % (until, after))
         done = subprocess.run([CLIENT, "--headless", "--site", site.base, "--storage-dir", self.storage,
-                               "--run-for", str(seconds), "--screenshot-dir", shots, *extra],
+                               "--run-for", str(seconds), "--screenshot-dir", shots, "--input-script", script,
+                               *extra],
                               capture_output=True, text=True, timeout=120)
         self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertNotIn("still waiting", done.stderr)
         with open(os.path.join(self.storage, "vorna-shell.log"), "rb") as f:
             raw = f.read()
         self.assertTrue(raw.endswith(b"\r\n"))
@@ -60,7 +66,7 @@ class ShellEndToEnd(unittest.TestCase):
     def test_signs_in_and_hands_off_to_the_loader_module(self):
         site = Site("--auto-login", "demo")
         try:
-            lines = self.run_client(site)
+            lines = self.run_client(site, until="Loading.vmod initialised")
         finally:
             site.stop()
         joined = "\n".join(lines)
@@ -107,7 +113,8 @@ class ShellEndToEnd(unittest.TestCase):
         site = Site("--auto-login", "demo")
         try:
             site.admin("/__admin/settings", {"surum": ["linux 99.0 https://dl.example/vorna.deb"]})
-            lines = self.run_client(site, seconds=6)
+            # The prompt holds the start: nothing follows it in the next two seconds.
+            lines = self.run_client(site, until="update prompt shown", after=2)
         finally:
             site.stop()
         self.assertIn("update prompt shown: 99.0", lines)
@@ -127,12 +134,19 @@ class OrderlyExit(unittest.TestCase):
     def run_counting(self, site, storage, way):
         shots = os.path.join(storage, "shots")
         seconds = {"run-for": 4, "fatal": 6}.get(way, 60)
+        extra = []
+        if way == "quit":
+            # The input script's quit step, once the module has counted this run.
+            script = os.path.join(storage, "quit.txt")
+            with open(script, "w") as f:
+                f.write("0 wait log exit test run\n+0.2 quit\n")
+            extra = ["--input-script", script]
         proc = subprocess.Popen([CLIENT, "--headless", "--site", site.base, "--storage-dir", storage,
                                  "--install-dir", COUNTING_INSTALL, "--trusted-key", BUILD_KEY,
-                                 "--run-for", str(seconds), "--screenshot-dir", shots],
+                                 "--run-for", str(seconds), "--screenshot-dir", shots, *extra],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         try:
-            if way != "run-for":
+            if way not in ("run-for", "quit"):
                 before = sum(l.startswith("exit test run ") for l in self.log_lines(storage))
                 deadline = time.monotonic() + 30
                 while sum(l.startswith("exit test run ") for l in self.log_lines(storage)) == before:
@@ -153,7 +167,7 @@ class OrderlyExit(unittest.TestCase):
     def test_every_way_out_keeps_the_store(self):
         site = Site("--auto-login", "demo")
         try:
-            for way in ("run-for", "SIGTERM", "SIGINT", "fatal"):
+            for way in ("run-for", "quit", "SIGTERM", "SIGINT", "fatal"):
                 with self.subTest(way=way):
                     storage = tempfile.mkdtemp(prefix="vorna-exit-")
                     try:
@@ -164,8 +178,9 @@ class OrderlyExit(unittest.TestCase):
                         shutil.rmtree(os.path.join(storage, "shots"), ignore_errors=True)
                         if os.path.isfile(os.path.join(storage, "shots")):
                             os.remove(os.path.join(storage, "shots"))
-                        status, err = self.run_counting(site, storage, "run-for")
+                        status, err = self.run_counting(site, storage, "quit")
                         self.assertEqual(status, 0, err)
+                        self.assertNotIn("still waiting", err)
                         counts = [l for l in self.log_lines(storage) if l.startswith("exit test run ")]
                         self.assertEqual(counts, ["exit test run 1", "exit test run 2"])
                     finally:
