@@ -35,6 +35,8 @@ inline constexpr const char* SHIPPED_DIR = "onbellek/";
 inline constexpr const char* LOADER_CLASS = "com.brelwick.loaderii.BaseLoaderII";
 inline constexpr const char* STAGE_CLASS = "com.brelwick.toplevel.StageReferance";
 inline constexpr size_t KALICI_QUEUE_MAX = 5000;
+// What the loader's downloads may hold in memory while they wait for the cache list.
+inline constexpr size_t TAKEN_BEFORE_LIST_MAX = size_t(32) << 20;
 
 struct WantEntry {
     std::int64_t size = 0;
@@ -60,6 +62,10 @@ struct CacheState {
     std::unordered_map<std::string, std::string> have;
     std::unordered_map<std::string, std::string> bOk;
     bool wantArrived = false;
+    bool listPending = false; // the cache list is asked for and has not answered yet
+    // The loader's downloads taken while the list was pending, kept when it comes.
+    std::vector<std::pair<std::string, std::shared_ptr<std::vector<std::uint8_t>>>> takenBeforeList;
+    std::size_t takenBeforeListBytes = 0;
     std::unordered_map<std::string, WantEntry> want;
 
     // Persistent copies.
@@ -147,6 +153,8 @@ void installRepairHook();     // hataKancasi
 void openPersistentStore();   // initKalici
 void checkTemplate();         // checkTempinfos
 void queuePersistent(const std::string& remainder);
+// The loader's downloads that waited for the cache list, now that it has answered.
+void keepTakenAfterTheList();
 void startPump();             // kalStart
 // Stores a persistent copy whose content passed its tests, with its index lines.
 void storePersistent(const std::string& r, std::span<const std::uint8_t> body);

@@ -52,7 +52,20 @@ void keepAsPersistent(const std::string& r, const std::vector<std::uint8_t>& byt
     storePersistent(r, bytes);
 }
 
+void keep(const std::string& r, const std::vector<std::uint8_t>& bytes) {
+    if (!keepAsListed(r, bytes) && isMd5Named(r)) keepAsPersistent(r, bytes);
+}
+
 } // namespace
+
+void keepTakenAfterTheList() {
+    auto& s = state();
+    auto waiting = std::move(s.takenBeforeList);
+    s.takenBeforeList.clear();
+    s.takenBeforeListBytes = 0;
+    for (auto& [r, bytes] : waiting)
+        if (!s.off) keep(r, *bytes);
+}
 
 void VuskPack::take(std::string_view address, std::span<const std::uint8_t> bytes) {
     auto& s = state();
@@ -67,8 +80,16 @@ void VuskPack::take(std::string_view address, std::span<const std::uint8_t> byte
     // The loader goes on with its bytes at once; hashing and writing wait for the next pass.
     auto copy = std::make_shared<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
     later(0, [r = std::move(r), copy] {
-        if (state().off) return;
-        if (!keepAsListed(r, *copy) && isMd5Named(r)) keepAsPersistent(r, *copy);
+        auto& st = state();
+        if (st.off) return;
+        // A file the loader fetched before the list came waits for it, so that it can
+        // still be kept under the list's test; within a bound, else it is judged now.
+        if (st.listPending && st.takenBeforeListBytes + copy->size() <= TAKEN_BEFORE_LIST_MAX) {
+            st.takenBeforeListBytes += copy->size();
+            st.takenBeforeList.emplace_back(r, copy);
+            return;
+        }
+        keep(r, *copy);
     });
 }
 

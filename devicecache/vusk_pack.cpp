@@ -280,13 +280,17 @@ std::string VuskPack::map(std::string_view a) {
 void requestList() {
     auto& s = state();
     std::string url = s.base + contracts::site::CACHE_LIST + "?r=" + std::to_string(rt::randomInt(0, 1000000000));
+    s.listPending = true;
     fetch(url, false, {}, [](FetchResult& res) {
+        state().listPending = false;
         if (res.kind == FetchResult::CannotMake) {
             say("list request failed: " + res.message);
+            keepTakenAfterTheList();
             return;
         }
         if (res.kind != FetchResult::Complete) {
             say("list not available: " + res.kindName());
+            keepTakenAfterTheList();
             return;
         }
         std::string text = res.body ? res.body->toString() : std::string();
@@ -297,6 +301,7 @@ void requestList() {
             st.want[f.path] = WantEntry{f.size, f.md5, f.bundle, f.offset};
         st.wantArrived = true;
         planDownload(list, list.files.size());
+        keepTakenAfterTheList();
     });
 }
 

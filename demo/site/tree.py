@@ -216,6 +216,18 @@ class Tree:
 
     def cache_list(self):
         snap = self.snapshot()
+        plain_setting = tuple(self.settings.get("plain_listed", []))
+        # Made once per scan: clients ask for it at every start, racing their own logins.
+        with self._lock:
+            made = self._packed_tables.get("cache list")
+            if made is not None and made[0] is snap and made[1] == plain_setting:
+                return made[2]
+        text = self._cache_list_of(snap)
+        with self._lock:
+            self._packed_tables["cache list"] = (snap, plain_setting, text)
+        return text
+
+    def _cache_list_of(self, snap):
         lines = ["# vorna demo cache list: bundles, then files",
                  "# path\tsize\tmd5[\tbundle\toffset]", ""]
         where = {}

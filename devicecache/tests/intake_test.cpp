@@ -124,6 +124,23 @@ TEST_F(Intake, ListedFilesTheLoaderFetchedAreNotFetchedAgain) {
     EXPECT_FALSE(fs::exists(storage("harita/kalici/" + langPath)));
 }
 
+TEST_F(Intake, ADownloadTakenBeforeTheListCameWaitsForIt) {
+    site.file("loading_bg_hd.jpg", "plain-named picture");
+    site.file("s/other.txt", "other");
+    site.serve(server);
+    server.route("/client/harita-listesi.txt", {.body = site.list(), .delayMs = 200});
+    start();
+    defineLoader();
+    VuskPack::loaderLoaded();
+    loaderFetches("loading_bg_hd.jpg", "plain-named picture");
+    loop.advance(1);
+    EXPECT_FALSE(fs::exists(storage("harita/loading_bg_hd.jpg")));
+    ASSERT_TRUE(preDownloadDone()) << logText();
+    EXPECT_EQ(readFile(storage("harita/loading_bg_hd.jpg")), "plain-named picture");
+    EXPECT_EQ(requestsFor("/resource/loading_bg_hd.jpg"), 0u);
+    EXPECT_EQ(requestsFor("/resource/s/other.txt"), 1u);
+}
+
 TEST_F(Intake, BundlePartlyFetchedByTheLoaderSendsTheRestOneByOne) {
     int basic = site.bundle("paket/temel.pak");
     site.file("ui/a.dat", "aaaa", basic);

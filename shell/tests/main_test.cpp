@@ -12,6 +12,7 @@
 #include "runtime/net/http.h"
 #include "runtime/platform/platform.h"
 #include "runtime/platform/runtime_facts.h"
+#include "runtime/tests/modules_test_support.h"
 #include "runtime/tests/support/http_test_server.h"
 #include "runtime/tests/support/test_runtime.h"
 #include "runtime/text/text_field.h"
@@ -326,13 +327,15 @@ TEST_F(ShellFixture, ALoginPageThatFailsOrNeverComesIsLogged) {
 }
 
 TEST_F(ShellFixture, ALoaderModuleRefusedAfterTheInstalledFileCheckIsShownAndReported) {
-    fs::copy(fs::path(VORNA_BINARY_DIR) / "app/share/vorna/trusted-keys", install / "trusted-keys");
+    // A key of the test's own, whichever key signed the build.
+    const modtest::KeyPair keys = modtest::makeKeyPair();
+    fs::create_directories(install / "trusted-keys");
+    std::ofstream(install / "trusted-keys" / "test.pem") << keys.publicPem;
     rt::ModuleTrust::instance().setInstallationDirectory(install.string());
     {
         // Rightly signed, so it passes the check, which verifies signatures only; what it
         // carries is no shared object, which only loading it finds out.
-        std::ifstream keyFile(fs::path(VORNA_BINARY_DIR) / "keys/dev-private.pem");
-        std::string key((std::istreambuf_iterator<char>(keyFile)), {});
+        const std::string& key = keys.privatePem;
         const std::string junk(4096, 'j');
         rt::Bytes module = rt::packContainer(
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()), key,
