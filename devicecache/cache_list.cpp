@@ -58,6 +58,18 @@ bool isMd5Hex(std::string_view text) {
     return true;
 }
 
+bool isReservedCachePath(std::string_view path) {
+    for (const char* own : {"index.txt", "dogrulanan.txt", "lock.txt", "onarim.txt", "kalici"})
+        if (path == own) return true;
+    if (path.starts_with("kalici/")) return true;
+    // A temporary file of a write ("name.yaz" and digits) is removed as unfinished.
+    size_t at = path.rfind(".yaz");
+    if (at != std::string_view::npos && at > 0 && at + 4 < path.size() &&
+        path.find_first_not_of("0123456789", at + 4) == std::string_view::npos)
+        return true;
+    return false;
+}
+
 CacheList parseCacheList(std::string_view text) {
     CacheList list;
     size_t start = 0;
@@ -81,6 +93,10 @@ CacheList parseCacheList(std::string_view text) {
         FileLine file;
         file.path = lower(f[0]);
         if (!isSafeRelativePath(file.path)) continue;
+        if (isReservedCachePath(file.path)) {
+            list.reserved.push_back(file.path);
+            continue;
+        }
         file.size = parseSize(f[1]);
         if (file.size < 0 || !isMd5Hex(f[2])) continue;
         file.md5 = std::string(f[2]);

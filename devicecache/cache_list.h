@@ -31,6 +31,7 @@ struct FileLine {
 struct CacheList {
     std::vector<BundleLine> bundles; // numbered in list order
     std::vector<FileLine> files;     // accepted file lines, in list order
+    std::vector<std::string> reserved; // file lines naming the cache's own files, skipped
 };
 
 CacheList parseCacheList(std::string_view text);
@@ -41,5 +42,8 @@ bool isSafeRelativePath(std::string_view path);
 // A non-negative decimal number of at most MAX_LISTED_SIZE; -1 otherwise.
 std::int64_t parseSize(std::string_view text);
 bool isMd5Hex(std::string_view text);
+// The cache's own bookkeeping below "harita": its index files, the lock, the persistent
+// store's folder and the temporary files of writes. No listed file may take such a name.
+bool isReservedCachePath(std::string_view lowercasedPath);
 
 } // namespace devicecache

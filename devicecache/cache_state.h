@@ -9,7 +9,9 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -78,6 +80,9 @@ struct CacheState {
     std::deque<std::string> kQueue;
     std::unordered_set<std::string> kServed;
     std::unordered_set<std::string> yok;
+    // Copies the loader refused in this run (a module that failed its signature or its
+    // name): never served or stored again until the run ends.
+    std::unordered_set<std::string> refused;
     int kRunning = 0;
     bool kPumpRunning = false;
 
@@ -137,6 +142,8 @@ struct FetchResult {
     rt::BytesPtr body;
     std::string message;
     std::string kindName() const;
+    // For a log line: "HTTP 404", "an empty body" or the failure's kind and message.
+    std::string why() const;
     std::string header(std::string_view name) const;
 };
 void fetch(const std::string& url, bool bypassCache, std::vector<rt::HttpHeader> requestHeaders,
@@ -152,6 +159,8 @@ void installLoaderHook();     // kancaKur
 void installRepairHook();     // hataKancasi
 void openPersistentStore();   // initKalici
 void checkTemplate();         // checkTempinfos
+// Why a template body is not fit to keep (its length prefix, its XML), or "".
+std::string templateFault(std::span<const std::uint8_t> body);
 void queuePersistent(const std::string& remainder);
 // The loader's downloads that waited for the cache list, now that it has answered.
 void keepTakenAfterTheList();
@@ -164,5 +173,7 @@ void ownReport(const std::string& text);                                // kendi
 void showRepairNotice();                                                // onarimGoster
 void forgetRepairHook();
 void uncaughtError(rt::UncaughtErrorEvent& e); // hataGeldi
+// The cache's key of a loader address: the lowercased path after "/resource/", or none.
+std::optional<std::string> resourceKey(std::string_view address);
 
 } // namespace devicecache

@@ -19,6 +19,12 @@ std::string FetchResult::kindName() const {
     return "?";
 }
 
+std::string FetchResult::why() const {
+    if (status >= 400) return "HTTP " + std::to_string(status);
+    if (kind == Complete) return body && body->length() ? "complete" : "an empty body";
+    return message.empty() ? kindName() : kindName() + ": " + message;
+}
+
 std::string FetchResult::header(std::string_view name) const {
     auto same = [](std::string_view a, std::string_view b) {
         if (a.size() != b.size()) return false;

@@ -31,7 +31,7 @@ bool keepAsListed(const std::string& r, const std::vector<std::uint8_t>& bytes) 
     std::string digest = rt::md5Hex(bytes);
     if (digest != w->second.md5) return false;
     try {
-        writeThroughTemp(rt::FileRef::storage(std::string(DIR) + "/" + r), bytes, 1000000);
+        writeThroughTemp(rt::FileRef::storage(std::string(DIR) + "/" + r), bytes);
         std::string line = r + "\t" + digest + "\n";
         appendIndexLines(rt::FileRef::storage(std::string(DIR) + "/" + INDEX), line);
         s.have[r] = digest;

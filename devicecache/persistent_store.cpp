@@ -52,7 +52,7 @@ void storePersistent(const std::string& r, std::span<const std::uint8_t> body) {
     auto& s = state();
     try {
         std::int64_t length = std::int64_t(body.size());
-        writeThroughTemp(rt::FileRef::storage(kpath(r)), body, 1000000);
+        writeThroughTemp(rt::FileRef::storage(kpath(r)), body);
         std::string line = r + "\t" + std::to_string(length) + "\n";
         appendIndexLines(rt::FileRef::storage(kpath(INDEX)), line);
         if (s.kHave.count(r)) s.kBytes -= s.kSize[r];
@@ -101,14 +101,17 @@ void kalNext() {
                 ++VuskPack::rejected;
                 sorun("download cut short, not saved: " + r + " (" + std::to_string(length) + " of " +
                       (expected.empty() ? "?" : expected) + " bytes)");
+            } else if (st.refused.count(r)) {
+                say("refused in this run, not saved: " + r);
             } else if (!nameMatches(r, res.body->bytes())) {
                 ++VuskPack::rejected;
                 sorun("download does not match its name, not saved: " + r + " (" + std::to_string(length) + " bytes)");
             } else {
                 storePersistent(r, res.body->bytes());
             }
-        } else if (res.kind == FetchResult::IoError && (res.status == 404 || res.status == 410)) {
-            st.yok.insert(r);
+        } else {
+            say("persistent download failed: " + r + " (" + res.why() + ")");
+            if (res.kind == FetchResult::IoError && (res.status == 404 || res.status == 410)) st.yok.insert(r);
         }
         --st.kRunning;
         if (!st.kQueue.empty()) startPump();
@@ -123,10 +126,17 @@ void openPersistentStore() {
         std::string index = readIndexText(rt::FileRef::storage(kpath(INDEX)));
         forEachIndexLine(index, [&](std::string_view k, std::string_view v) {
             std::int64_t size = parseSize(v);
-            if (size <= 0) return;
             std::string key(k);
-            if (!isSafeRelativePath(key)) return;
             auto old = s.kSize.find(key);
+            // A later line of size 0 cancels the copy (it was dropped).
+            if (size <= 0 || !isSafeRelativePath(key)) {
+                if (size == 0 && old != s.kSize.end()) {
+                    s.kBytes -= old->second;
+                    s.kSize.erase(old);
+                    s.kHave.erase(key);
+                }
+                return;
+            }
             if (old != s.kSize.end()) s.kBytes -= old->second;
             s.kHave.insert(key);
             s.kSize[key] = size;

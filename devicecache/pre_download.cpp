@@ -108,14 +108,15 @@ struct Unpack : std::enable_shared_from_this<Unpack> {
             hashed += take;
             if (hashed < stretch->size) continue;
             std::string digest = md5.finishHex();
-            if (digest != w->second.md5) {
+            if (s.refused.count(path)) {
+                say("refused in this run, not saved: " + path);
+            } else if (digest != w->second.md5) {
                 ++VuskPack::rejected;
                 sorun("bundle file does not match the list, not saved: " + path);
             } else {
                 try {
                     writeThroughTemp(rt::FileRef::storage(indexPath(path.c_str())),
-                                     std::span<const std::uint8_t>(bytes->data() + stretch->offset, stretch->size),
-                                     1000000);
+                                     std::span<const std::uint8_t>(bytes->data() + stretch->offset, stretch->size));
                     s.have[path] = digest;
                     s.bOk[path] = digest;
                     batch += path + "\t" + digest + "\n";
@@ -241,17 +242,27 @@ void chain() {
     ++s.running;
     fetch(s.base + contracts::site::RESOURCE + path, false, {}, [path](FetchResult& res) {
         auto& st = state();
-        if (res.kind != FetchResult::Complete || !res.body || res.body->length() == 0) return downloadEnded(true);
+        if (res.kind != FetchResult::Complete || !res.body || res.body->length() == 0) {
+            say("download failed: " + path + " (" + res.why() + ")");
+            return downloadEnded(true);
+        }
         auto w = st.want.find(path);
-        if (w == st.want.end() || std::int64_t(res.body->length()) != w->second.size) return downloadEnded(true);
+        if (w == st.want.end() || std::int64_t(res.body->length()) != w->second.size) {
+            say("download has the wrong size, not saved: " + path + " (" + std::to_string(res.body->length()) + " bytes)");
+            return downloadEnded(true);
+        }
         std::string digest = rt::md5Hex(res.body->bytes());
+        if (st.refused.count(path)) {
+            say("refused in this run, not saved: " + path);
+            return downloadEnded(false);
+        }
         if (digest != w->second.md5) {
             ++VuskPack::rejected;
             sorun("file does not match the list, not saved: " + path);
             return downloadEnded(true);
         }
         try {
-            writeThroughTemp(rt::FileRef::storage(indexPath(path.c_str())), res.body->bytes(), 1000000);
+            writeThroughTemp(rt::FileRef::storage(indexPath(path.c_str())), res.body->bytes());
             std::string line = path + "\t" + digest + "\n";
             appendIndexLines(rt::FileRef::storage(indexPath(INDEX)), line);
             st.have[path] = digest;

@@ -48,7 +48,8 @@ struct Checker {
         auto verified = readLastWins(rt::FileRef::storage(std::string(DIR) + "/" + VERIFIED));
         std::string missingLines;
         for (const auto& [path, md5] : have) {
-            if (!isSafeRelativePath(path)) continue;
+            // An index line that names the cache's own files (from an older list) is no copy.
+            if (!isSafeRelativePath(path) || isReservedCachePath(path)) continue;
             rt::FileRef f = rt::FileRef::storage(std::string(DIR) + "/" + path);
             if (!f.exists() || f.isDirectory()) continue;
             ++sum.checked;
@@ -67,7 +68,42 @@ struct Checker {
                 out << "could not read " << f.relativePath() << ": " << errorMessage(e) << "\n";
             }
         }
-        appendIndexLines(rt::FileRef::storage(std::string(DIR) + "/" + VERIFIED), missingLines);
+        // MD5-named copies that no index line names (a write whose line was lost): recorded
+        // when their bytes match their name.
+        std::string orphanLines;
+        fs::path root = rt::FileRef::storage(DIR).nativePath();
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            std::string rel = fs::relative(it->path(), root, ec).generic_string();
+            if (ec) break;
+            if (it->is_directory(ec) && rel == "kalici") {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (!it->is_regular_file(ec) || have.count(rel) || isReservedCachePath(rel) || !isMd5Named(rel) ||
+                !isSafeRelativePath(rel))
+                continue;
+            rt::FileRef f = rt::FileRef::storage(std::string(DIR) + "/" + rel);
+            ++sum.checked;
+            try {
+                rt::ByteArray bytes = f.readAll();
+                sum.bytes += std::int64_t(bytes.length());
+                std::string md5 = rt::md5Hex(bytes.bytes());
+                if (!nameMatchesDigest(rel, md5)) {
+                    remove(f, "md5 does not match the name");
+                    continue;
+                }
+                ++sum.repaired;
+                orphanLines += rel + "\t" + md5 + "\n";
+                out << "recorded " << f.relativePath() << " (" << bytes.length() << " bytes, no index line)\n";
+            } catch (const std::exception& e) {
+                ++sum.failed;
+                out << "could not read " << f.relativePath() << ": " << errorMessage(e) << "\n";
+            }
+        }
+        appendIndexLines(index, orphanLines);
+        appendIndexLines(rt::FileRef::storage(std::string(DIR) + "/" + VERIFIED), missingLines + orphanLines);
     }
 
     // Persistent copies: size against the index, content against the MD5 name. A good
@@ -112,14 +148,15 @@ struct Checker {
         appendIndexLines(rt::FileRef::storage(std::string(KDIR) + "/" + VERIFIED), lines);
     }
 
-    // Temporary files of writes cut short; left alone while a client holds the lock.
+    // Temporary files of writes cut short by a process that is gone; a running client's
+    // writes in progress are left alone.
     void temporaries() {
         fs::path root = rt::FileRef::storage(DIR).nativePath();
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
              it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (ec) break;
-            if (!it->is_regular_file(ec) || !isTempName(it->path().filename().string())) continue;
+            if (!it->is_regular_file(ec) || !isTornWrite(it->path().filename().string())) continue;
             std::string rel = fs::relative(it->path(), rt::FileRef::storage().nativePath(), ec).generic_string();
             if (ec) continue;
             remove(rt::FileRef::storage(rel), "unfinished write");
@@ -127,28 +164,14 @@ struct Checker {
     }
 };
 
-bool lockIsFresh() {
-    try {
-        rt::FileRef lock = rt::FileRef::storage(std::string(DIR) + "/" + LOCK);
-        if (!lock.exists()) return false;
-        double nowMs = double(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count());
-        double age = nowMs - lock.modificationTime();
-        return age < LOCK_STALE_MS && age > -LOCK_STALE_MS;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 VerifySummary verifyCache(std::ostream& out) {
     Checker c{out, {}};
     if (!rt::FileRef::storage(DIR).isDirectory()) return c.sum;
     try {
-        if (lockIsFresh()) out << "a client is downloading: unfinished writes are left alone\n";
-        else c.temporaries();
+        if (downloadLockHeldElsewhere()) out << "a client is downloading: its writes in progress are left alone\n";
+        c.temporaries();
         c.preDownloaded();
         c.persistent();
     } catch (const std::exception& e) {

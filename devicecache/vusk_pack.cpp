@@ -1,8 +1,10 @@
 #include "devicecache/vusk_pack.h"
 
 #include "devicecache/cache_state.h"
+#include "devicecache/download_lock.h"
 #include "devicecache/index_file.h"
 #include "devicecache/md5_name.h"
+#include "devicecache/safe_write.h"
 #include "devicecache/scheduling.h"
 
 #include "contracts/game_site.h"
@@ -17,6 +19,7 @@
 #include "runtime/util/random.h"
 
 #include <cmath>
+#include <chrono>
 #include <cstdio>
 
 namespace devicecache {
@@ -145,6 +148,28 @@ void readPreDownloadIndex() {
     }
 }
 
+namespace {
+// What hashing copies on their first read costs this process (shown to a debugging runtime).
+struct FirstReadCost {
+    int copies = 0;
+    std::int64_t bytes = 0;
+    double ms = 0;
+};
+FirstReadCost firstReads;
+
+std::string hashedHex(const rt::ByteArray& bytes) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::string hex = rt::md5Hex(bytes.bytes());
+    firstReads.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ++firstReads.copies;
+    firstReads.bytes += std::int64_t(bytes.length());
+    if (rt::RuntimeFacts::instance().isDebugger())
+        std::fprintf(stderr, "[VuskPack] first reads hashed: %d copies, %lld KB, %.2f ms\n", firstReads.copies,
+                     static_cast<long long>(firstReads.bytes / 1024), firstReads.ms);
+    return hex;
+}
+} // namespace
+
 bool trustPreDownloaded(const std::string& r, WantEntry& entry) {
     auto& s = state();
     const std::string& d = entry.md5;
@@ -158,15 +183,13 @@ bool trustPreDownloaded(const std::string& r, WantEntry& entry) {
     try {
         rt::FileRef file = preFile(r);
         exists = file.exists();
-        if (ok != s.bOk.end() && ok->second == d && exists && !retry) {
-            entry.trusted = true;
-            return true;
-        }
+        // Hashed on its first read in every process: a byte changed since it was verified
+        // is not served.
         if (!exists) {
             reason = "missing";
         } else {
             rt::ByteArray bytes = file.readAll();
-            if (rt::md5Hex(bytes.bytes()) == d) {
+            if (hashedHex(bytes) == d) {
                 if (ok == s.bOk.end() || ok->second != d) {
                     s.bOk[r] = d;
                     recordVerified(DIR, r, d);
@@ -201,15 +224,14 @@ bool trustPersistent(const std::string& r) {
         auto recorded = s.kSize.find(r);
         std::int64_t want = recorded == s.kSize.end() ? -1 : recorded->second;
         if (size > 0 && size == want) {
-            auto ok = s.kOk.find(r);
-            if (ok != s.kOk.end() && ok->second == size) {
-                s.kTrustedNow.emplace(r, false);
-                return true;
-            }
+            // Hashed on its first read in every process, verified list or not.
             rt::ByteArray bytes = file.readAll();
-            if (std::int64_t(bytes.length()) == size && nameMatches(r, bytes.bytes())) {
-                s.kOk[r] = size;
-                recordVerified(KDIR, r, std::to_string(size));
+            if (std::int64_t(bytes.length()) == size && nameMatchesDigest(r, hashedHex(bytes))) {
+                auto ok = s.kOk.find(r);
+                if (ok == s.kOk.end() || ok->second != size) {
+                    s.kOk[r] = size;
+                    recordVerified(KDIR, r, std::to_string(size));
+                }
                 s.kTrustedNow.emplace(r, false);
                 return true;
             }
@@ -232,6 +254,58 @@ bool trustPersistent(const std::string& r) {
     return false;
 }
 
+std::optional<std::string> resourceKey(std::string_view a) {
+    std::string_view path = a.substr(0, a.find('?'));
+    size_t at = path.find(contracts::site::RESOURCE);
+    if (at == std::string_view::npos) return std::nullopt;
+    return lowered(path.substr(at + std::char_traits<char>::length(contracts::site::RESOURCE)));
+}
+
+void VuskPack::tazele(std::string_view address, bool refused) {
+    auto& s = state();
+    std::optional<std::string> key = resourceKey(address);
+    if (!key || key->empty() || !isSafeRelativePath(*key)) return;
+    const std::string& r = *key;
+    if (refused) s.refused.insert(r);
+    s.yok.erase(r);
+    if (s.lastServed == r) s.lastServed.clear();
+    bool droppedOne = false;
+    try {
+        // A line with no digest (pre-downloaded) or size 0 (persistent) cancels the earlier one.
+        if (s.have.erase(r) + s.bOk.erase(r)) {
+            preFile(r).deleteFile();
+            appendIndexLines(rt::FileRef::storage(std::string(DIR) + "/" + INDEX), r + "\t-\n");
+            appendIndexLines(rt::FileRef::storage(std::string(DIR) + "/" + VERIFIED), r + "\t-\n");
+            droppedOne = true;
+        }
+        if (auto w = s.want.find(r); w != s.want.end()) w->second.trusted = false;
+        if (s.kHave.erase(r)) {
+            auto size = s.kSize.find(r);
+            if (size != s.kSize.end()) {
+                s.kBytes -= size->second;
+                s.kSize.erase(size);
+            }
+            persistentFile(r).deleteFile();
+            appendIndexLines(rt::FileRef::storage(std::string(KDIR) + "/" + INDEX), r + "\t0\n");
+            appendIndexLines(rt::FileRef::storage(std::string(KDIR) + "/" + VERIFIED), r + "\t0\n");
+            droppedOne = true;
+        }
+    } catch (const std::exception& e) {
+        say("dropping " + r + " failed: " + errorMessage(e));
+    }
+    s.kOk.erase(r);
+    s.kTrustedNow.erase(r);
+    s.kServed.erase(r);
+    // Fetched afresh by the persistent pump, unless it was refused.
+    s.kSeen.erase(r);
+    if (droppedOne && refused) {
+        ++VuskPack::dropped;
+        sorun("refused code module dropped from the device: " + r);
+    } else if (refused) {
+        say("code module refused: " + r);
+    }
+}
+
 std::string VuskPack::map(std::string_view a) {
     auto& s = state();
     const double t = now();
@@ -242,7 +316,7 @@ std::string VuskPack::map(std::string_view a) {
     if (at == std::string_view::npos) return std::string(a);
     std::string_view remainder = path.substr(at + std::char_traits<char>::length(contracts::site::RESOURCE));
     std::string r = lowered(remainder);
-    if (s.off) return std::string(a);
+    if (s.off || (!s.refused.empty() && s.refused.count(r))) return std::string(a);
     if (s.wantArrived) {
         auto w = s.want.find(r);
         if (w != s.want.end()) {
@@ -295,6 +369,8 @@ void requestList() {
         }
         std::string text = res.body ? res.body->toString() : std::string();
         CacheList list = parseCacheList(text);
+        for (const auto& own : list.reserved)
+            sorun("list line names the cache's own file, skipped: " + own);
         auto& st = state();
         st.want.clear();
         for (const auto& f : list.files)
@@ -376,10 +452,27 @@ void VuskPack::loaderLoaded() {
     s.hookDone = lookForLoader();
 }
 
+namespace {
+// Writes torn by a kill leave their temporary files; their writers are gone. Looked for
+// once the start's own requests are out: walking thousands of copies takes a while.
+constexpr double TORN_SWEEP_DELAY_MS = 10000;
+
+void sweepTornWrites() {
+    later(TORN_SWEEP_DELAY_MS, [] {
+        try {
+            if (int n = removeTornWrites()) say("torn writes removed: " + std::to_string(n));
+        } catch (const std::exception& e) {
+            say("torn writes not removed: " + errorMessage(e));
+        }
+    });
+}
+} // namespace
+
 void VuskPack::erken(const std::string& baseAddress, LogFunction log) {
     auto& s = state();
     s.base = baseAddress;
     s.log = std::move(log);
+    sweepTornWrites();
     readPreDownloadIndex();
     s.erken = true;
     requestList();
@@ -390,7 +483,10 @@ void VuskPack::init(const std::string& baseAddress, LogFunction log) {
     s.base = baseAddress;
     s.log = std::move(log);
     s.started = true;
-    if (!s.erken) readPreDownloadIndex();
+    if (!s.erken) {
+        sweepTornWrites();
+        readPreDownloadIndex();
+    }
     openPersistentStore();
     checkTemplate();
     installLoaderHook();
@@ -405,8 +501,17 @@ bool VuskPack::startedEarly() {
     return state().erken;
 }
 
+void VuskPack::bitir() {
+    auto& s = state();
+    s.lockHeld = false;
+    // The shell's log may be gone by the time the process ends.
+    s.log = [](const std::string& line) { std::fprintf(stderr, "vorna: %s\n", line.c_str()); };
+    releaseDownloadLock();
+}
+
 void VuskPack::forget() {
     dropScheduled();
+    forgetDownloadLock();
     forgetRepairHook();
     auto& s = state();
     for (auto& l : s.inFlight)
@@ -444,7 +549,9 @@ VORNA_DEFINE_CLASS(VuskPack, "VuskPack") {
         .staticVariable("rapor", &VuskPack::rapor)
         .staticVariable("rejected", &VuskPack::rejected)
         .staticVariable("dropped", &VuskPack::dropped)
-        .staticVariable("downloaded", &VuskPack::downloaded);
+        .staticVariable("downloaded", &VuskPack::downloaded)
+        .staticMethod(
+            "tazele", +[](std::string address, bool refused) { VuskPack::tazele(address, refused); });
 }
 
 } // namespace devicecache

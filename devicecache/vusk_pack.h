@@ -49,6 +49,17 @@ public:
     static inline int dropped = 0;
     static inline int downloaded = 0;
 
+    // The loader could not use what it got for this address (a code module refused by
+    // its signature or its name) or asks the network again after a failure: the
+    // device's copies of it and their index lines go, and what the cache remembers of the
+    // address (a 404) is forgotten, so the next request goes to the network. A refused
+    // copy is neither served nor stored again in this run.
+    static void tazele(std::string_view address, bool refused);
+
+    // Lets go of what the cache holds across processes (the download lock); every
+    // orderly exit calls it.
+    static void bitir();
+
     static bool started();
     static bool startedEarly();
     // Tests: every static back to its start value.

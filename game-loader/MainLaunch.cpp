@@ -69,13 +69,18 @@ void Loading::checkLunch() {
 void Loading::readNoviceProcess() {
     if (noviceLoader_ || noviceArrived_) return;
     noviceLoader_ = std::make_shared<rt::HttpLoader>();
-    // Only completion is heard: a failed read reaches the uncaught-error path and the
-    // launch stops there.
-    listeners_ += noviceLoader_->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) {
-        noviceArrived_ = true;
-        if (tablesDone_) onNoviceProcess();
-    });
-    noviceLoader_->load(noviceRequest(_requestPath, *account_, 0, 0));
+    noviceRead_ = SiteRead::start(
+        noviceLoader_, [this] { return noviceRequest(_requestPath, *account_, 0, 0); },
+        [this] {
+            noviceArrived_ = true;
+            if (tablesDone_) onNoviceProcess();
+        },
+        [this](const SiteRead::Failure& f) {
+            showDeadEnd(NOVICE_DEAD_END, f.status, f.detail, [this] {
+                noviceLoader_.reset();
+                readNoviceProcess();
+            });
+        });
 }
 
 void Loading::onNoviceProcess() {

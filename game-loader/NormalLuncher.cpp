@@ -1,9 +1,12 @@
 #include "game-loader/NormalLuncher.h"
 
+#include "loader/DeviceCopies.h"
+
 #include "game-loader/launch/UiPackage.h"
 #include "game-loader/manager/ExternalInterfaceManager.h"
 #include "game-loader/utils/ErrorLog.h"
 #include "instance/ComponentFactory.h"
+#include "loader/DeviceCopies.h"
 #include "loader/DisplayLoader.h"
 #include "loader/LoaderManagerII.h"
 #include "loader/LoaderSavingManager.h"
@@ -128,7 +131,7 @@ void NormalLuncher::loadCore() {
             self->debug("Main module loaded");
             self->loadPackage();
         }),
-        loadProgress(weak, &progress::ofCore));
+        loadProgress(weak, &progress::ofCore), rt::Value(), rt::Value(), nullptr, "GET", coreReloads_ > 0);
 }
 
 void NormalLuncher::showLoadProgress(double fraction, int (*scale)(double), const std::string& url) {
@@ -244,7 +247,9 @@ void NormalLuncher::coreFailed(const std::exception& error) {
     host_.reset();
     startupClass_ = nullptr;
     if (services().sendLog) services().sendLog(account_->get("userId"), CORE_ERROR_LOG, config_);
+    // The next try goes to the network: past the stored copy and the device's.
     loader::LoaderSavingManager::clearFiles(coreAddress());
+    loader::refreshDeviceCopy(coreAddress(), false);
     if (coreReloads_ >= MAX_CORE_RELOADS) return giveUp();
     ++coreReloads_;
     std::weak_ptr<NormalLuncher> weak = self<NormalLuncher>();

@@ -60,7 +60,10 @@ void Loading::init() {
     }
     toplevel::StageReferance::setup(stagePtr);
     instance::LayerManager::Instance().setup(*stagePtr);
-    resizeListener_ = toplevel::StageReferance::addEventListener(rt::Event::RESIZE, [this](rt::Event&) { centreTip(); });
+    resizeListener_ = toplevel::StageReferance::addEventListener(rt::Event::RESIZE, [this](rt::Event&) {
+        centreTip();
+        layoutNotice();
+    });
     bridge.setup();
     bridge.setSelfAdapting();
     DesktopManager::Instance().checkIsDesktop();
@@ -99,10 +102,42 @@ void Loading::loadConfig() {
     loader::LoaderSavingManager::checkOpen_shared(rt::RuntimeFacts::instance().versionString());
     loader::LoaderSavingManager::setup();
 
+    requestConfig();
+}
+
+void Loading::requestConfig() {
     configLoader_ = std::make_shared<rt::HttpLoader>();
-    // Only completion is heard: a failing request reaches the uncaught-error path.
-    listeners_ += configLoader_->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { onConfig(); });
-    configLoader_->load(std::make_shared<rt::HttpRequest>(configAddress_ + "?rnd=" + randomText()));
+    configRead_ = SiteRead::start(
+        configLoader_, [this] { return std::make_shared<rt::HttpRequest>(configAddress_ + "?rnd=" + randomText()); },
+        [this] { onConfig(); },
+        [this](const SiteRead::Failure& f) { showDeadEnd(CONFIG_DEAD_END, f.status, f.detail, [this] { requestConfig(); }); });
+}
+
+void Loading::showDeadEnd(const std::string& what, int status, const std::string& detail,
+                          std::function<void()> retry) {
+    if (!stage()) return;
+    if (notice_) notice_->close();
+    rt::StageNotice::Lettering lettering;
+    if (tip_ && tip_->defaultTextFormat()) {
+        const auto& f = *tip_->defaultTextFormat();
+        lettering = {f.font.value_or(lettering.font), f.size.value_or(lettering.size), f.color.value_or(lettering.color),
+                     f.bold.value_or(lettering.bold)};
+    }
+    notice_ = rt::StageNotice::create(what + "\n" + failureInWords(status, detail), RETRY_LABEL,
+                                      [weak = weak_from_this(), retry = std::move(retry)] {
+                                          auto self = weak.lock();
+                                          if (!self) return;
+                                          std::static_pointer_cast<Loading>(self)->notice_.reset();
+                                          if (retry) retry();
+                                      },
+                                      lettering);
+    // Above whatever loading screen is up.
+    stage()->addChild(notice_);
+    layoutNotice();
+}
+
+void Loading::layoutNotice() {
+    if (notice_ && stage()) notice_->layout(stage()->stageWidth(), stage()->stageHeight());
 }
 
 void Loading::onConfig() {
@@ -112,7 +147,10 @@ void Loading::onConfig() {
     auto& doc = *configDoc_->document();
     if (ComponentSetting::ISFROMHTTPS) convertToHttps(doc);
     auto config = findConfig(doc);
-    if (!config) return raiseLoadError(CONFIG_FAIL_TEXT);
+    if (!config) {
+        showDeadEnd(CONFIG_DEAD_END, 0, "the configuration has no config element", [this] { requestConfig(); });
+        return raiseLoadError(CONFIG_FAIL_TEXT);
+    }
     config_ = std::make_shared<rt::XmlValue>(configDoc_->document(), config);
 
     std::string site = account_->get("site").toString();
@@ -152,13 +190,20 @@ void Loading::loadSelectList() {
     vars->setVariable("username", account_->get("user"));
     vars->setVariable("site", account_->get("site"));
     vars->setVariable("rnd", rt::Value(rt::randomDouble()));
-    auto request = std::make_shared<rt::HttpRequest>(_requestPath + "loginselectlist");
-    request->data = rt::Value(vars);
     selectListLoader_ = std::make_shared<rt::HttpLoader>();
-    listeners_ += selectListLoader_->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { onSelectList(); });
-    listeners_ += selectListLoader_->addEventListener(rt::ErrorEvent::IO_ERROR,
-                                                      [this](rt::Event&) { raiseLoadError(SELECTLIST_FAIL_TEXT); });
-    selectListLoader_->load(request);
+    selectListRead_ = SiteRead::start(
+        selectListLoader_,
+        [this, vars] {
+            vars->setVariable("rnd", rt::Value(rt::randomDouble()));
+            auto request = std::make_shared<rt::HttpRequest>(_requestPath + "loginselectlist");
+            request->data = rt::Value(vars);
+            return request;
+        },
+        [this] { onSelectList(); },
+        [this](const SiteRead::Failure& f) {
+            showDeadEnd(SELECTLIST_DEAD_END, f.status, f.detail, [this] { loadSelectList(); });
+            raiseLoadError(SELECTLIST_FAIL_TEXT);
+        });
 }
 
 void Loading::onSelectList() {
@@ -194,6 +239,14 @@ void Loading::loadLogin() {
         [this](std::string text, int kind, double wait, double place, std::string count) {
             showError(std::move(text), kind, wait, place, std::move(count));
         });
+    // A login is not sent again by itself; the player may.
+    loginQueue_->onFailed = [this](int status, const std::string& detail) {
+        if (queueView_) {
+            queueView_->dispose();
+            queueView_.reset();
+        }
+        showDeadEnd(LOGIN_DEAD_END, status, detail, [this] { loadLogin(); });
+    };
     loginQueue_->load();
 }
 

@@ -5,10 +5,12 @@
 #include "game-loader/RegisterLuncher.h"
 #include "game-loader/queue/LoginQueue.h"
 #include "game-loader/queue/LoginQueueView.h"
+#include "game-loader/utils/SiteRead.h"
 #include "runtime/core/xml.h"
 #include "runtime/display/bitmap_data.h"
 #include "runtime/display/sprite.h"
 #include "runtime/net/http.h"
+#include "runtime/text/stage_notice.h"
 #include "runtime/text/text_field.h"
 #include "runtime/util/rsa.h"
 
@@ -57,10 +59,22 @@ public:
     static rt::HttpRequestPtr noviceRequest(const std::string& requestPath, const rt::ValueMap& account, int op,
                                             int noviceProcess);
     std::shared_ptr<RegisterLuncher> registerLuncher() const { return registerLuncher_; }
+    // A dead end of the road on the stage, while it is shown.
+    std::shared_ptr<rt::StageNotice> notice() const { return notice_; }
+    // Texts of the dead ends: what could not be done, before the cause in words.
+    static constexpr const char* CONFIG_DEAD_END = "Oyun ayarları yüklenemedi.";
+    static constexpr const char* SELECTLIST_DEAD_END = "Karakter listesi yüklenemedi.";
+    static constexpr const char* LOGIN_DEAD_END = "Giriş sunucusuna ulaşılamadı.";
+    static constexpr const char* NOVICE_DEAD_END = "Oyun ilerlemeniz okunamadı.";
+    static constexpr const char* RETRY_LABEL = "Tekrar dene";
 
 private:
     void init();
     void loadConfig();
+    void requestConfig();
+    // Shows the notice, drawn in the tip's lettering; its button runs `retry`.
+    void showDeadEnd(const std::string& what, int status, const std::string& detail, std::function<void()> retry);
+    void layoutNotice();
     void onConfig();
     void loadSelectList();
     void onSelectList();
@@ -96,6 +110,10 @@ private:
     std::shared_ptr<queue::LoginQueueView> queueView_;
     std::shared_ptr<rt::Object> versionTables_;
     rt::HttpLoaderPtr noviceLoader_;
+    std::shared_ptr<SiteRead> configRead_;
+    std::shared_ptr<SiteRead> selectListRead_;
+    std::shared_ptr<SiteRead> noviceRead_;
+    std::shared_ptr<rt::StageNotice> notice_;
     bool noviceArrived_ = false;
     bool tablesDone_ = false;
     std::shared_ptr<RegisterLuncher> registerLuncher_;

@@ -34,8 +34,11 @@ void DisplayLoader::loadInto(std::span<const uint8_t> bytes, rt::LoadContext con
         rt::ObjectPtr content = host_ ? host_->content() : nullptr;
         complete(content ? rt::Value(content) : rt::Value(nullptr));
     });
-    hostListeners_ += hostInfo->addEventListener(rt::ErrorEvent::IO_ERROR, [this, weak](rt::Event&) {
-        if (!weak.expired()) complete(rt::Value(nullptr));
+    hostListeners_ += hostInfo->addEventListener(rt::ErrorEvent::IO_ERROR, [this, weak](rt::Event& e) {
+        if (weak.expired()) return;
+        auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
+        refused(err ? err->text : std::string());
+        complete(rt::Value(nullptr));
     });
     try {
         host_->loadBytes(bytes, std::move(context));

@@ -26,6 +26,9 @@ public:
 protected:
     // Loads module or picture bytes into a space; completes with the content, or none.
     void loadInto(std::span<const uint8_t> bytes, rt::LoadContext context);
+    // The runtime refused the bytes (a module's signature or name, a picture it cannot
+    // read); called before the load completes with no content.
+    virtual void refused(const std::string& why) { (void)why; }
     // The space the loader module's own definitions live in.
     static std::shared_ptr<rt::DefinitionSpace> ownSpace();
 

@@ -98,7 +98,17 @@ void LoaderManagerII::load(const std::string& address, int type, int priority, r
         info->url.assign(lowered, 0, query);
     // The address as passed, lowercased: what the immediate answers look up.
     const std::string& asPassed = query == std::string::npos ? info->url : lowered;
-    if (reload) loadedInfo_.erase(info->url);
+    if (reload) {
+        // A reload asks the network again: past what the queue remembers of the address,
+        // a failure and a module answered before included.
+        loadedInfo_.erase(info->url);
+        if (!notExist->empty()) {
+            notExist->remove(asPassed);
+            notExist->remove(info->url);
+        }
+        moduleSet_.erase(asPassed);
+        moduleSet_.erase(info->url);
+    }
     info->type = type;
     info->priority = priority;
     info->callBack = std::move(callBack);

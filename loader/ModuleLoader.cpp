@@ -1,10 +1,13 @@
 #include "loader/ModuleLoader.h"
 
+#include "loader/DeviceCopies.h"
+#include "loader/LoaderSavingManager.h"
 #include "loader/ModuleHeader.h"
 #include "loader/UiConfigAnalyzer.h"
 #include "loaderii/BaseLoaderII.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/modules/container.h"
+#include "runtime/modules/module_trust.h"
 #include "runtime/util/byte_array.h"
 #include "ui/ComponentSetting.h"
 
@@ -32,6 +35,7 @@ void ModuleLoader::loadFromBytes(rt::BytesPtr bytes, LoaderInfoPtr info) {
     }
     auto module = moduleBytes(file, headerName, expectedSize);
     if (!module) {
+        refused("its MD5 header or size does not match");
         complete(rt::Value(nullptr));
         return;
     }
@@ -39,7 +43,24 @@ void ModuleLoader::loadFromBytes(rt::BytesPtr bytes, LoaderInfoPtr info) {
     rt::LoadContext context;
     context.space = Context().space;
     context.allowCodeImport = true;
+    // Signed for the name it is asked by: a module signed as another runs nowhere else.
+    context.moduleName = askedName(info_ ? info_->url : std::string());
     loadInto(module_, std::move(context));
+}
+
+std::string ModuleLoader::askedName(const std::string& url) {
+    std::string name = rt::moduleNameOfFile(url);
+    // An MD5-named address carries "_" and its MD5 name after the module's own name.
+    std::string m = ui::ComponentSetting::getUrlMd5(url);
+    if (ui::ComponentSetting::hasMd5Name(m) && name.ends_with("_" + m)) name.resize(name.size() - m.size() - 1);
+    return name;
+}
+
+void ModuleLoader::refused(const std::string& why) {
+    if (!info_) return;
+    rt::runtimeLog("code module " + info_->url + " refused (" + why + "): its copy is dropped");
+    LoaderSavingManager::clearFiles(info_->url);
+    refreshDeviceCopy(info_->url, true);
 }
 
 void ModuleLoader::dispose() {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,10 +29,17 @@ public:
     // non-zero `expectedSize` must be within the size tolerance of the whole file. A file
     // that does not begin with the compressed-module signature is rebuilt from its
     // scrambled form.
+    // The name a module at this address must be signed with: its file name without the
+    // extension and without an MD5 name.
+    static std::string askedName(const std::string& url);
+
     static std::optional<std::vector<uint8_t>> moduleBytes(std::span<const uint8_t> file,
                                                            std::string_view headerName, int expectedSize);
 
 private:
+    // The copy it came from is dropped, wherever it was kept, and fetched afresh next time.
+    void refused(const std::string& why) override;
+
     std::vector<uint8_t> module_;
 };
 

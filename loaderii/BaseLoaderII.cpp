@@ -1,6 +1,7 @@
 #include "loaderii/BaseLoaderII.h"
 
 #include "runtime/events/error_scope.h"
+#include "runtime/modules/module_trust.h"
 #include "runtime/util/trace.h"
 #include "ui/ComponentSetting.h"
 
@@ -38,6 +39,7 @@ void BaseLoaderII::startLoad(const std::string& address, rt::HttpVariablesPtr va
     const bool mapped = target != resolved;
     currentTarget_ = resolved;
     currentMapped_ = mapped;
+    lastStatus_ = 0;
     fetcher_->setLimits(limitsFor(mapped));
     // Files of the storage directory take no request variables.
     if (target.starts_with("app-storage:")) variables = nullptr;
@@ -48,8 +50,10 @@ void BaseLoaderII::startLoad(const std::string& address, rt::HttpVariablesPtr va
     const Attempt* a = at.get();
     FetchHandlers h;
     h.status = [a](int status) {
+        if (!a->current()) return;
+        a->lane->lastStatus_ = status;
         // An error status retries at once, abandoning what is still coming.
-        if (a->current() && status > 399) a->lane->onLoadError();
+        if (status > 399) a->lane->onLoadError();
     };
     h.progress = [a](double loaded, double total) {
         if (a->current()) a->lane->onProgress(loaded, total);
@@ -140,6 +144,10 @@ void BaseLoaderII::onLoadError() {
     // The attempt in flight, if any, is over: nothing of it may arrive later.
     ++attempt_;
     fetcher_->close();
+    // Said once, when the load is given up; the query (which may carry keys) stays out.
+    rt::runtimeLog("load failed: " + currentTarget_.substr(0, currentTarget_.find('?')) + " (" +
+                   (lastStatus_ ? "HTTP " + std::to_string(lastStatus_) : std::string("no answer or a bad body")) +
+                   ") after " + std::to_string(currentTryTime_ + 1) + " attempts");
     auto self = std::static_pointer_cast<BaseLoaderII>(shared_from_this());
     if (owner_.gaveUp) owner_.gaveUp(currentLoadPath_);
     if (info_ && info_->errorFun.isFunction()) {

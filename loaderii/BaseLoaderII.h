@@ -82,6 +82,7 @@ private:
     std::string currentTarget_; // the address of the attempt in flight
     bool currentMapped_ = false;
     int currentTryTime_ = 0;
+    int lastStatus_ = 0; // of the latest attempt, 0 before its answer
     uint64_t attempt_ = 0;
 };
 using BaseLoaderIIPtr = std::shared_ptr<BaseLoaderII>;

@@ -1,6 +1,7 @@
 #include "shell/main.h"
 
 #include "shell/anti_tamper.h"
+#include "shell/dead_end.h"
 #include "shell/platform_facts.h"
 #include "shell/text_rules.h"
 #include "shell/update_prompt.h"
@@ -21,9 +22,11 @@
 #include "runtime/modules/container.h"
 #include "runtime/platform/platform.h"
 #include "runtime/text/text_field.h"
+#include "runtime/text/stage_notice.h"
 #include "runtime/text/text_format.h"
 #include "runtime/util/trace.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace shell {
@@ -220,6 +223,7 @@ void Main::layout() {
         status_->setWidth(std::max(0, st->stageWidth() - 24));
         status_->setHeight(std::max(0, st->stageHeight() - 24));
     }
+    if (notice_) notice_->layout(st->stageWidth(), st->stageHeight());
     if (!web_) return;
     const PlatformFacts& facts = PlatformFacts::current();
     double w = st->stageWidth(), h = st->stageHeight();
@@ -316,16 +320,48 @@ void Main::showLogin() {
         web_->addEventListener(rt::Event::LOCATION_CHANGE, [this](rt::Event& e) { onLocation(e); });
     webListeners_ += web_->addEventListener(rt::ErrorEvent::ERROR, [this](rt::Event& e) {
         auto* err = dynamic_cast<rt::ErrorEvent*>(&e);
-        log("webview error: " + (err ? err->text : std::string()));
+        std::string text = err ? err->text : std::string();
+        log("webview error: " + text);
+        showLoginDeadEnd(loginDeadEndText(text));
     });
     layout();
     const PlatformFacts& facts = PlatformFacts::current();
     web_->loadURL(loginPageAddress(BASE, testKanal, facts.appVersion(), facts.platformName()));
-    // The page keeps its own time; the log says when it does not come at all.
+    watchLoginPage();
+}
+
+void Main::watchLoginPage() {
+    stopLoginWatch();
+    // The page keeps its own time; when it does not come at all, the player is told.
     loginWatch_ = rt::EventLoop::instance().callLater(LOGIN_ANSWER_MS, [this] {
         loginWatch_ = 0;
         log("login page: no answer after " + std::to_string(int(LOGIN_ANSWER_MS / 1000)) + " s");
+        showLoginDeadEnd(loginDeadEndText("no answer"));
     });
+}
+
+void Main::showLoginDeadEnd(const std::string& text) {
+    if (!web_ || notice_) return;
+    stopLoginWatch();
+    web_->setAttached(false);
+    notice_ = rt::StageNotice::create(text, RETRY_LABEL, [this] { retryLogin(); });
+    addChild(notice_);
+    layout();
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    log("login page dead end shown: " + line);
+}
+
+void Main::retryLogin() {
+    if (notice_) notice_->close();
+    notice_.reset();
+    if (!web_) return;
+    log("login page: trying again");
+    web_->setAttached(true);
+    layout();
+    const PlatformFacts& facts = PlatformFacts::current();
+    web_->loadURL(loginPageAddress(BASE, testKanal, facts.appVersion(), facts.platformName()));
+    watchLoginPage();
 }
 
 void Main::onLocation(rt::Event& event) {
@@ -350,6 +386,8 @@ void Main::onLocation(rt::Event& event) {
     stopLoginWatch();
     log_.addSecret(key->second);
 
+    if (notice_) notice_->close();
+    notice_.reset();
     webListeners_.clear();
     auto web = std::move(web_);
     web->setAttached(false);

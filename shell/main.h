@@ -28,6 +28,7 @@ class WebView;
 class CodeLoader;
 class UncaughtErrorEvent;
 class LocationChangeEvent;
+class StageNotice;
 } // namespace rt
 
 namespace shell {
@@ -77,6 +78,8 @@ public:
     std::shared_ptr<rt::WebView> web() const { return web_; }
     std::shared_ptr<rt::CodeLoader> gameLoader() const { return gameLoader_; }
     std::shared_ptr<UpdatePrompt> prompt() const { return prompt_.lock(); }
+    // The login page's dead end on the stage, while it is shown.
+    std::shared_ptr<rt::StageNotice> notice() const { return notice_; }
     // "/test" when the test channel is on.
     std::string chan() const { return channel(testKanal); }
 
@@ -89,6 +92,11 @@ private:
     void showTamperMessage(const std::string& text);
     void loadPerformanceModule();
     void stopLoginWatch();
+    void watchLoginPage();
+    // The login page did not come: the web view steps aside for the notice, whose button
+    // asks for the page again.
+    void showLoginDeadEnd(const std::string& text);
+    void retryLogin();
     // The container the installed-file check verified for a file, handed out once.
     std::optional<rt::VerifiedContainer> takeVerified(const std::string& file);
 
@@ -110,6 +118,7 @@ private:
     // What the installed-file check verified, until the hand-off loads it.
     std::map<std::string, rt::VerifiedContainer> verifiedModules_;
     std::weak_ptr<UpdatePrompt> prompt_;
+    std::shared_ptr<rt::StageNotice> notice_;
     rt::ListenerGroup stageListeners_;
     rt::ListenerGroup windowListeners_;
     WindowSlot windowSlot_;

@@ -5,6 +5,7 @@
 #include "shell/version_text.h"
 
 #include "devicecache/verify_cache.h"
+#include "devicecache/vusk_pack.h"
 
 #include "contracts/shell_files.h"
 
@@ -30,6 +31,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -155,6 +157,8 @@ int run(const rt::RuntimeOptions& options) {
 // within a bound.
 [[noreturn]] void endInOrder(rt::Runtime& runtime, int status) {
     rt::OrderlyExit exit(status);
+    // A lock left behind would keep the next start from completing the cache.
+    exit.step("releasing the download lock", [] { devicecache::VuskPack::bitir(); });
     for (auto& step : runtime.shutdownSteps())
         exit.step(step.name, step.work);
     exit.end();
@@ -163,6 +167,9 @@ int run(const rt::RuntimeOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The storage directory holds the player's account name, sign-in traces and the
+    // game's files: what this process creates is for its user only (folders 0700, files 0600).
+    ::umask(077);
     // First, so that it goes last: everything the run sets up stands on it.
     rt::Runtime runtime;
     rt::RuntimeOptions options;

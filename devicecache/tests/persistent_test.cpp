@@ -111,30 +111,46 @@ TEST_F(Persistent, WaitsWhileTheLoaderIsBusyAndKeepsThreeInFlight) {
         EXPECT_EQ(answer(p), "app-storage:/harita/kalici/" + p);
 }
 
+// The site's template: its length (four bytes, big-endian), then the document.
+std::string templateBody(const std::string& doc, std::int64_t declared = -1) {
+    std::uint32_t n = std::uint32_t(declared < 0 ? std::int64_t(doc.size()) : declared);
+    std::string out{char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    return out + doc;
+}
+
 TEST_F(Persistent, TemplateIsRevalidatedByItsTag) {
-    const std::string xml = bigText(2000, 'x');
+    const std::string doc = "<Templates>" + bigText(2000, 'x') + "</Templates>";
+    const std::string xml = templateBody(doc);
+    const std::string garbage = templateBody(bigText(2000, '<'));
     struct Case {
         const char* name;
-        bool storedBefore;
+        std::string storedBefore;
         rt::test::ScriptedResponse response;
         bool local;
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"new copy", false, {.headers = {{"ETag", "\"v1\""}}, .body = xml}, true,
-         "tempinfos.xml changed: new copy stored (2000 bytes)"},
-        {"unchanged", true, {.status = 304, .headers = {{"ETag", "\"v1\""}}}, true,
+        {"new copy", "", {.headers = {{"ETag", "\"v1\""}}, .body = xml}, true,
+         "tempinfos.xml changed: new copy stored (" + std::to_string(xml.size()) + " bytes)"},
+        {"unchanged", xml, {.status = 304, .headers = {{"ETag", "\"v1\""}}}, true,
          "tempinfos.xml unchanged: served from the device"},
-        {"too small", false, {.headers = {{"ETag", "\"v1\""}}, .body = bigText(900, 'x')}, false, ""},
-        {"no tag", false, {.body = xml}, false, ""},
-        {"cut short", false, {.headers = {{"ETag", "\"v1\""}}, .body = xml, .contentLength = 3000}, false,
-         "tempinfos.xml cut short, not stored (2000 of 3000)"},
+        {"too small", "", {.headers = {{"ETag", "\"v1\""}}, .body = bigText(900, 'x')}, false, ""},
+        {"no tag", "", {.body = xml}, false, ""},
+        {"cut short", "", {.headers = {{"ETag", "\"v1\""}}, .body = xml, .contentLength = 3000}, false,
+         "tempinfos.xml cut short, not stored (" + std::to_string(xml.size()) + " of 3000)"},
+        {"not a document", "", {.headers = {{"ETag", "\"v1\""}}, .body = garbage}, false,
+         "tempinfos.xml does not parse, not stored"},
+        {"shorter than its prefix", "", {.headers = {{"ETag", "\"v1\""}}, .body = templateBody(doc, 5000)}, false,
+         "tempinfos.xml length prefix 5000 of " + std::to_string(doc.size()) + " bytes, not stored"},
+        // A bad copy kept by an older run is not revalidated: the site sends it anew.
+        {"bad stored copy", garbage, {.status = 304, .headers = {{"ETag", "\"v1\""}}}, false,
+         "stored tempinfos.xml does not parse: fetched again"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         freshRun();
-        if (c.storedBefore) {
-            writeFile(storage("harita/kalici/xml/tempinfos.xml"), xml);
+        if (!c.storedBefore.empty()) {
+            writeFile(storage("harita/kalici/xml/tempinfos.xml"), c.storedBefore);
             writeFile(storage("harita/kalici/xml/tempinfos.etag"), "\"v1\"\n");
         }
         server.route("/xml/tempinfos.xml", c.response);
@@ -149,7 +165,7 @@ TEST_F(Persistent, TemplateIsRevalidatedByItsTag) {
         auto reqs = server.requests();
         for (const auto& q : reqs)
             if (q.path == "/xml/tempinfos.xml") {
-                EXPECT_EQ(q.header("If-None-Match"), c.storedBefore ? "\"v1\"" : "");
+                EXPECT_EQ(q.header("If-None-Match"), c.storedBefore == xml ? "\"v1\"" : "");
             }
         if (c.local) {
             EXPECT_EQ(readFile(storage("harita/kalici/xml/tempinfos.xml")), xml);
@@ -229,4 +245,38 @@ TEST_F(Persistent, ReferenceErrorRepairsOnceAndShowsTheNotice) {
     settle();
     EXPECT_EQ(stage.numChildren(), children + 1);
     EXPECT_EQ(requestsFor("/client-error"), sent);
+}
+
+TEST_F(Persistent, ARefusedCopyIsDroppedForgottenAndNeverStoredAgainInTheRun) {
+    const std::string body(3000, 'm');
+    const std::string r = md5Named("2", body);
+    server.route("/resource/" + r, {.body = body});
+    start();
+    settle();
+    askAndWait(r);
+    ASSERT_EQ(answer(r), "app-storage:/harita/kalici/" + r) << logText();
+    VuskPack::tazele(base() + "/resource/" + r + "?v=1", true);
+    EXPECT_FALSE(fs::exists(storage("harita/kalici/" + r)));
+    EXPECT_TRUE(logged("VuskPack: refused code module dropped from the device: " + r)) << logText();
+    // The next request goes to the network, and the cache does not fetch it again to keep.
+    EXPECT_EQ(answer(r), base() + "/resource/" + r);
+    loop.advance(10000);
+    settle();
+    EXPECT_FALSE(fs::exists(storage("harita/kalici/" + r)));
+    // The next start does not count the dropped copy among the saved files.
+    VuskPack::forget();
+    log.clear();
+    start();
+    EXPECT_TRUE(logged("VuskPack: device cache: 0 saved files")) << logText();
+}
+
+TEST_F(Persistent, AReloadForgetsThatTheSiteHadNoSuchFile) {
+    const std::string r = md5Named("2", "core");
+    server.route("/resource/" + r, {.status = 404});
+    start();
+    settle();
+    askAndWait(r);
+    ASSERT_EQ(answer(r), "app-storage:/harita/kalici/__yok__");
+    VuskPack::tazele(base() + "/resource/" + r, false);
+    EXPECT_EQ(answer(r), base() + "/resource/" + r);
 }

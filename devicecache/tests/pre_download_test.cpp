@@ -1,6 +1,10 @@
 #include "cache_fixture.h"
 
 #include "devicecache/download_lock.h"
+#include "devicecache/safe_write.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 using namespace devicecache;
 using namespace devicecache::test;
@@ -243,14 +247,27 @@ TEST_F(PreDownload, FailuresStopTheChainsAtTheLimit) {
     EXPECT_FALSE(logged("pre-download finished"));
 }
 
+// Another live process holding the lock: its flock on the lock file, its stamp just now.
+struct OtherOwner {
+    int fd = -1;
+    explicit OtherOwner(const fs::path& lock) {
+        fs::create_directories(lock.parent_path());
+        std::ofstream(lock) << "1";
+        devicecache::stampWithLoopClock(rt::FileRef::storage("harita/lock.txt"));
+        fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+        ::flock(fd, LOCK_EX | LOCK_NB);
+    }
+    ~OtherOwner() { ::close(fd); }
+};
+
 TEST_F(PreDownload, SecondWindowUsesWhatIsStoredUntilTheLockIsStale) {
     site.file("s/one.txt", "one");
     site.serve(server);
-    // Another process wrote the lock just now.
-    ASSERT_TRUE(takeDownloadLock());
+    OtherOwner other(storage("harita/lock.txt"));
     start();
     ASSERT_TRUE(waitFor("list: "));
     EXPECT_TRUE(logged("VuskPack: another window is downloading; using what is already on the device"));
+    EXPECT_TRUE(downloadLockHeldElsewhere());
     settle();
     loop.advance(VuskPack::START_DELAY_MS + 1000);
     EXPECT_EQ(requestsFor("/resource/s/one.txt"), 0u);
@@ -262,6 +279,22 @@ TEST_F(PreDownload, SecondWindowUsesWhatIsStoredUntilTheLockIsStale) {
     ASSERT_TRUE(finished()) << logText();
     EXPECT_FALSE(logged("another window"));
     EXPECT_EQ(readFile(storage("harita/s/one.txt")), "one");
+}
+
+TEST_F(PreDownload, LockOfAProcessThatIsGoneIsStaleAtOnceAndAnEndedRunLeavesNone) {
+    site.file("s/one.txt", "one");
+    site.file("s/two.txt", "two");
+    site.serve(server);
+    // A killed process's lock: stamped just now, but nobody holds it.
+    { OtherOwner gone(storage("harita/lock.txt")); }
+    EXPECT_FALSE(downloadLockHeldElsewhere());
+    start();
+    ASSERT_TRUE(waitFor("shipped bundles to unpack"));
+    EXPECT_FALSE(logged("another window"));
+    EXPECT_TRUE(fs::exists(storage("harita/lock.txt")));
+    // The run ends before the downloads are done: the lock goes with it.
+    VuskPack::bitir();
+    EXPECT_FALSE(fs::exists(storage("harita/lock.txt")));
 }
 
 TEST_F(PreDownload, FailedWriteLeavesNoCopyAndNoIndexLine) {
@@ -280,4 +313,19 @@ TEST_F(PreDownload, FailedWriteLeavesNoCopyAndNoIndexLine) {
     EXPECT_FALSE(fs::exists(storage("harita/ui/c.png")));
     for (const auto& e : fs::recursive_directory_iterator(storage("harita")))
         EXPECT_EQ(e.path().string().find(".yaz"), std::string::npos) << e.path();
+}
+
+TEST_F(PreDownload, WritesTornByAKillAreRemovedAtStartAndLiveOnesKept) {
+    site.file("s/one.txt", "one");
+    site.serve(server);
+    // No process has this id (above any pid_max); ours is running.
+    writeFile(storage("harita/ui/a.png.yaz999999999"), "torn");
+    writeFile(storage("harita/kalici/ui/b_12345678.png.yaz999999999"), "torn");
+    const std::string own = "harita/ui/c.png.yaz" + std::to_string(::getpid());
+    writeFile(storage(own), "being written");
+    start();
+    ASSERT_TRUE(waitFor("VuskPack: torn writes removed: 2")) << logText();
+    EXPECT_FALSE(fs::exists(storage("harita/ui/a.png.yaz999999999")));
+    EXPECT_FALSE(fs::exists(storage("harita/kalici/ui/b_12345678.png.yaz999999999")));
+    EXPECT_TRUE(fs::exists(storage(own)));
 }

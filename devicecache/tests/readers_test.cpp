@@ -30,12 +30,22 @@ TEST(CacheListReader, AcceptsGoodLinesAndSkipsHostileOnes) {
         {"huge.png\t99999999999999999999\t" + MD5, false},
         {"md5.png\t10\tnot-a-digest", false},
         {"# comment\t10\t" + MD5, false},
+        // The cache's own files.
+        {"index.txt\t10\t" + MD5, false},
+        {"Kalici/Index.txt\t10\t" + MD5, false},
+        {"kalici/ui/a_12345678.png\t10\t" + MD5, false},
+        {"lock.txt\t10\t" + MD5, false},
+        {"dogrulanan.txt\t10\t" + MD5, false},
+        {"ui/a.png.yaz123\t10\t" + MD5, false},
+        {"ui/index.txt\t10\t" + MD5, true},
+        {"ui/kalici.png\t10\t" + MD5, true},
     };
     for (const auto& c : cases) {
         CacheList list = parseCacheList(c.line + "\n");
         EXPECT_EQ(list.files.size(), c.accepted ? 1u : 0u) << c.line;
     }
     EXPECT_EQ(parseCacheList("UI/Upper.PNG\t10\t" + MD5).files.at(0).path, "ui/upper.png");
+    EXPECT_EQ(parseCacheList("lock.txt\t10\t" + MD5 + "\n").reserved, std::vector<std::string>{"lock.txt"});
 }
 
 TEST(CacheListReader, BundleNumbersReferToBundlesAbove) {

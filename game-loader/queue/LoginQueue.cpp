@@ -1,6 +1,7 @@
 #include "game-loader/queue/LoginQueue.h"
 
 #include "runtime/core/class_builder.h"
+#include "runtime/modules/module_trust.h"
 #include "runtime/util/random.h"
 
 #include <cmath>
@@ -77,6 +78,10 @@ void LoginQueue::load() {
         loader_ = std::make_shared<rt::HttpLoader>();
         listeners_ += loader_->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { onAnswer(); });
         listeners_ += loader_->addEventListener(rt::ErrorEvent::IO_ERROR, [this](rt::Event&) {
+            rt::runtimeLog("request failed: " + address_ + " (" +
+                           (loader_->status() ? "HTTP " + std::to_string(loader_->status()) : loader_->failureDetail()) +
+                           ") after 1 attempt");
+            if (onFailed) onFailed(loader_->status(), loader_->failureDetail());
             // Nobody listens for this kind: it reaches the shell as an uncaught error.
             dispatchEvent(std::make_shared<rt::ErrorEvent>(LOAD_ERROR, false, false, LOAD_ERROR_TEXT));
         });

@@ -41,6 +41,9 @@ public:
     ~LoginQueue() override;
 
     void load();
+    // The login request itself failed (no answer, an error status): the status and the
+    // transport's words. The login is not sent again by itself.
+    std::function<void(int status, const std::string& detail)> onFailed;
     bool repeatPending() const { return repeat_ != 0; }
     const rt::HttpVariablesPtr& variables() const { return variables_; }
 

@@ -454,11 +454,12 @@ TEST_P(BrokenHostLaunch, IsReloadedAFewTimesWithGrowingPausesThenThePlayerIsTold
     start();
     net->complete(core, "not a module");
     settle();
+    // The module loader refused the bytes: they are not kept for the next request.
     const bool storedBefore = loader::LoaderSavingManager::checkIsCached(core);
     net->completeBytes(ui, std::make_shared<rt::ByteArray>(goodPackage()));
     settle();
     ASSERT_EQ(logs, std::vector<std::string>{"1001 解析核心库异常，重新请求2.png"});
-    EXPECT_TRUE(storedBefore);
+    EXPECT_FALSE(storedBefore) << "refused module kept";
     EXPECT_FALSE(loader::LoaderSavingManager::checkIsCached(core)) << "stored copy kept";
     EXPECT_TRUE(traced(c.trace));
     for (int reload = 1; reload <= NormalLuncher::MAX_CORE_RELOADS; ++reload) {

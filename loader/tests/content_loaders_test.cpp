@@ -1,6 +1,7 @@
 #include "loader/DisplayLoader.h"
 #include "loader/DomainResourceLoad.h"
 #include "loader/LoaderHeaderList.h"
+#include "loader/LoaderSavingManager.h"
 #include "loader/ModuleLoader.h"
 #include "loader/PackedResourceHeader.h"
 #include "loader/UiConfigAnalyzer.h"
@@ -171,15 +172,15 @@ TEST_F(ContentLoaders, ModulesWithTheMd5HeaderAndTheScrambledForm) {
     Bytes plain = hello->vector();
     std::string name = rt::md5NameOf(plain);
     *ComponentSetting::MD5_OBJECT = {rt::Value(name)};
-    ComponentSetting::md5Dic[ComponentSetting::versionKey("core.vmod")] =
+    ComponentSetting::md5Dic[ComponentSetting::versionKey("hello.vmod")] =
         std::make_shared<ui::FileVo>(name, 0);
     std::vector<rt::Value> got;
-    queue().load("http://cdn.test/resource/core.vmod", LoaderInfo::MODULE_LOADER, 8, keep(got));
+    queue().load("http://cdn.test/resource/hello.vmod", LoaderInfo::MODULE_LOADER, 8, keep(got));
     net->completeBytes(
-        "http://cdn.test/resource/core_" + name + ".vmod",
+        "http://cdn.test/resource/hello_" + name + ".vmod",
         std::make_shared<rt::ByteArray>(modtest::readFile(modtest::testModule("hello.md5header.vmod"))));
-    queue().load("scrambled.vmod", LoaderInfo::MODULE_LOADER, 8, keep(got));
-    net->completeBytes(site("scrambled.vmod"), std::make_shared<rt::ByteArray>(modtest::readFile(
+    queue().load("scrambled/hello.vmod", LoaderInfo::MODULE_LOADER, 8, keep(got));
+    net->completeBytes(site("scrambled/hello.vmod"), std::make_shared<rt::ByteArray>(modtest::readFile(
                                                    modtest::testModule("hello.scrambled.vmod"))));
     // A header whose name is not the file's MD5 name: no content, at once.
     ComponentSetting::md5Dic[ComponentSetting::versionKey("other.vmod")] =
@@ -196,6 +197,18 @@ TEST_F(ContentLoaders, ModulesWithTheMd5HeaderAndTheScrambledForm) {
         (c.isObject() ? objects : none)++;
     EXPECT_EQ(objects, 2);
     EXPECT_EQ(none, 1);
+}
+
+TEST_F(ContentLoaders, AModuleSignedForAnotherNameCompletesWithoutContentAndIsNotKept) {
+    std::vector<rt::Value> got;
+    // Signed as "hello", asked for as the core module.
+    queue().load("resource/2.png", LoaderInfo::MODULE_LOADER, 8, keep(got));
+    net->completeBytes(site("resource/2.png"), hello);
+    loop.useVirtualClock(false);
+    ASSERT_TRUE(settle([&] { return got.size() == 1; }));
+    EXPECT_TRUE(got[0].isNullish());
+    EXPECT_FALSE(loader::LoaderSavingManager::checkIsCached("resource/2.png"));
+    EXPECT_EQ(ModuleLoader::askedName("http://cdn.test/resource/ui/swf/mainloading.png"), "mainloading");
 }
 
 TEST_F(ContentLoaders, UnsignedModuleCompletesWithoutContent) {

@@ -88,6 +88,8 @@ public:
     // The address the answer came from, after redirects.
     const std::string& responseURL() const { return responseUrl_; }
     const std::vector<HttpHeader>& responseHeaders() const;
+    // Why the last request failed, in the transport's words ("" after a success).
+    const std::string& failureDetail() const { return failureDetail_; }
 
     struct Transfer; // one request in flight; owned by the client engine
 
@@ -106,10 +108,16 @@ private:
     BytesPtr body_;
     int status_ = 0;
     std::string responseUrl_;
+    std::string failureDetail_;
     // Shared with the status events, which would otherwise copy them each.
     std::shared_ptr<const std::vector<HttpHeader>> responseHeaders_;
 };
 using HttpLoaderPtr = std::shared_ptr<HttpLoader>;
+
+// What kind of failure ended a request, from its status and the transport's words: what a
+// player is told in place of the transport's own text.
+enum class NetFailure { NoAnswer, Refused, NameNotFound, ErrorStatus, Other };
+NetFailure classifyNetFailure(int status, std::string_view detail);
 
 // Settings of the engine, read when a request starts.
 struct HttpSettings {

@@ -56,6 +56,7 @@ void HttpLoader::load(HttpRequestPtr request) {
         c = char(std::toupper(static_cast<unsigned char>(c)));
     if (method != "GET" && method != "POST") throw ArgumentError("Unsupported method: " + request->method);
     close();
+    failureDetail_.clear();
     bytesLoaded = 0;
     bytesTotal = 0;
     status_ = 0;
@@ -199,6 +200,7 @@ void HttpLoader::onFailure(int status, const std::string& url, bool security, co
         if (!t || t->cancelled) return;
     }
     transfer_.reset();
+    failureDetail_ = security ? "security error" : detail;
     if (security) {
         dispatchEvent(std::make_shared<ErrorEvent>(ErrorEvent::SECURITY_ERROR, false, false,
                                                    securityErrorText(url), errnum::SecuritySandbox));
@@ -209,6 +211,22 @@ void HttpLoader::onFailure(int status, const std::string& url, bool security, co
         dispatchEvent(std::make_shared<ErrorEvent>(ErrorEvent::IO_ERROR, false, false, streamErrorText(url),
                                                    errnum::StreamError));
     }
+}
+
+NetFailure classifyNetFailure(int status, std::string_view detail) {
+    if (status >= 400) return NetFailure::ErrorStatus;
+    std::string d(detail);
+    for (auto& c : d)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    auto has = [&](const char* w) { return d.find(w) != std::string::npos; };
+    // The words of the transport (curl) and of the desktop web engine.
+    if (has("resolve") || has("not known") || has("name or service") || has("no address")) return NetFailure::NameNotFound;
+    if (has("refused") || has("couldn't connect") || has("could not connect") || has("failed to connect"))
+        return NetFailure::Refused;
+    if (has("timed out") || has("timeout") || has("no answer") || has("empty reply") || has("no byte"))
+        return NetFailure::NoAnswer;
+    if (has("http status ") || has("answered http ")) return NetFailure::ErrorStatus;
+    return NetFailure::Other;
 }
 
 VORNA_DEFINE_CLASS(HttpRequest, "vorna.net.HttpRequest") {

@@ -170,7 +170,9 @@ void HeadlessWebView::fetch(const std::string& url, HttpVariablesPtr post, int h
             finished(false);
             return;
         }
-        self->fail(url, static_cast<ErrorEvent&>(e).text);
+        // The transport's words say why (refused, name not found, no answer).
+        const std::string& detail = self->loader_->failureDetail();
+        self->fail(url, detail.empty() ? static_cast<ErrorEvent&>(e).text : detail);
     });
     listeners_ += loader_->addEventListener(ErrorEvent::SECURITY_ERROR, [weak, url](Event& e) {
         if (auto self = weak.lock()) self->fail(url, static_cast<ErrorEvent&>(e).text);

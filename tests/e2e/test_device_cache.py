@@ -108,13 +108,22 @@ class DeviceCache(unittest.TestCase):
             proc.send_signal(signal.SIGKILL)
             proc.wait(timeout=10)
             self.assert_copies_match_their_index(after_kill=True)
-            # The killed window's lock is fresh: the next start only uses what is stored.
-            again = self.client(site, 4)
-            self.assertEqual(again.wait(timeout=60), 0)
+            self.assertTrue(os.path.exists(os.path.join(self.storage, "harita", "lock.txt")))
+            # The killed window's lock died with it: the next start at once completes the cache.
+            again = self.client(site, 60)
+            deadline = time.time() + 60
+            while time.time() < deadline and again.poll() is None and not any(
+                    "pre-download finished" in l for l in log_lines(self.storage)):
+                time.sleep(0.2)
+            again.send_signal(signal.SIGTERM)
+            self.assertEqual(again.wait(timeout=30), 0)
         finally:
             site.stop()
-        self.assertIn("VuskPack: another window is downloading; using what is already on the device",
-                      log_lines(self.storage))
+        lines = log_lines(self.storage)
+        self.assertNotIn("VuskPack: another window is downloading; using what is already on the device", lines)
+        self.assertTrue(any("VuskPack: pre-download finished" in l for l in lines), "\n".join(lines))
+        # An orderly end leaves no lock behind.
+        self.assertFalse(os.path.exists(os.path.join(self.storage, "harita", "lock.txt")))
         self.assert_copies_match_their_index(after_kill=True)
         status, out = self.verify()
         self.assertEqual(status, 0, out)
@@ -154,19 +163,25 @@ class DeviceCache(unittest.TestCase):
         put("harita/kalici/" + liar, b"a lie")
         put("harita/kalici/" + orphan, b"orphan")
         put("harita/kalici/index.txt", ("%s\t4\n%s\t5\n" % (kept, liar)).encode())
-        put("harita/ui/half.png.yaz123", b"half")
+        put("harita/ui/half.png.yaz999999999", b"half")
+        # A pre-downloaded copy whose index line was lost, and one that is not what its name says.
+        lost = named("ui/lost", b"lost")
+        put("harita/" + lost, b"lost")
+        put("harita/" + named("ui/wrong", b"meant"), b"other")
         status, out = self.verify()
         self.assertEqual(status, 0, out)
-        self.assertIn("checked 5, good 2, repaired 1, removed 3, bytes ", out)
+        self.assertIn("checked 7, good 2, repaired 2, removed 4, bytes ", out)
+        self.assertEqual(index(os.path.join(harita, "index.txt"))[lost], hashlib.md5(b"lost").hexdigest())
         self.assertFalse(os.path.exists(os.path.join(harita, "ui/bad.png")))
         self.assertFalse(os.path.exists(os.path.join(kalici, liar)))
-        self.assertFalse(os.path.exists(os.path.join(harita, "ui/half.png.yaz123")))
+        self.assertFalse(os.path.exists(os.path.join(harita, "ui/half.png.yaz999999999")))
         self.assertEqual(index(os.path.join(kalici, "index.txt"))[orphan], "6")
-        self.assertEqual(index(os.path.join(harita, "dogrulanan.txt")), {"ui/good.png": hashlib.md5(good).hexdigest()})
+        self.assertEqual(index(os.path.join(harita, "dogrulanan.txt")), {"ui/good.png": hashlib.md5(good).hexdigest(),
+                                                                         lost: hashlib.md5(b"lost").hexdigest()})
         # A second pass finds everything in order.
         status, out = self.verify()
         self.assertEqual(status, 0, out)
-        self.assertIn("checked 3, good 3, repaired 0, removed 0, bytes ", out)
+        self.assertIn("checked 4, good 4, repaired 0, removed 0, bytes ", out)
         # A mistyped directory is an error, and checking it does not create it.
         absent = os.path.join(self.storage, "no-such-dir")
         done = subprocess.run([CLIENT, "--verify-cache", "--storage-dir", absent], capture_output=True, text=True,

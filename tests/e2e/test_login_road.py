@@ -162,7 +162,8 @@ class LoginRoad(unittest.TestCase):
             with self.subTest(text=text):
                 shutil.rmtree(self.storage)
                 os.mkdir(self.storage)
-                site = self.run_client(rules, seconds=3)
+                # A failing select list is asked twice more (after 1 s and 2 s) first.
+                site = self.run_client(rules, seconds=6)
                 uncaught = [line for line in self.log if line.startswith("UNCAUGHT")]
                 self.assertEqual(len(uncaught), 1, self.log)
                 self.assertIn("SELECTLIST_LOAD_ERROR", uncaught[0])

@@ -115,6 +115,11 @@ void WebKitView::onLoadChanged(::WebKitWebView* v, WebKitLoadEvent e, gpointer p
         self->dispatchEvent(
             std::make_shared<LocationChangeEvent>(Event::LOCATION_CHANGE, false, false, self->location_));
     });
+    // An error page is shown like any page; the view says what it was, as the headless one does.
+    WebKitWebResource* main = self->disposed_ ? nullptr : webkit_web_view_get_main_resource(v);
+    WebKitURIResponse* response = main ? webkit_web_resource_get_response(main) : nullptr;
+    guint status = response ? webkit_uri_response_get_status_code(response) : 0;
+    if (status >= 400) self->fail("page answered HTTP " + std::to_string(status) + " (" + self->location_ + ")");
 }
 
 gboolean WebKitView::onLoadFailed(::WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer p) {
