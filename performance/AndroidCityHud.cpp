@@ -4,6 +4,7 @@
 #include "performance/host_names.h"
 #include "performance/hud_fixes.h"
 #include "performance/hud_rules.h"
+#include "performance/hud_words.h"
 
 #include "runtime/display/input_events.h"
 #include "runtime/loop/event_loop.h"
@@ -16,25 +17,6 @@
 namespace performance {
 
 namespace {
-using Words = std::vector<const char*>;
-// 0 chat, 1 task queue, 2 quest tracker, 3 bottom panel, 4 full screen, 5 restore interface, 6 show, 7 hide.
-const Words& wordsOf(const std::string& code) {
-    static const std::map<std::string, Words> table = {
-        {"tr", {"Sohbet", "Görev kuyruğu", "Görev takibi", "Alt panel", "Tam ekran", "Arayüzü geri getir", "Aç", "Kapat"}},
-        {"en", {"Chat", "Task queue", "Quest tracker", "Bottom panel", "Full screen", "Restore interface", "Show", "Hide"}},
-        {"pt", {"Chat", "Fila de tarefas", "Rastreador de missões", "Painel inferior", "Tela cheia", "Restaurar interface",
-                "Mostrar", "Ocultar"}},
-        {"de", {"Chat", "Aufgabenwarteschlange", "Questverfolgung", "Unteres Bedienfeld", "Vollbild",
-                "Oberfläche wiederherstellen", "Anzeigen", "Ausblenden"}},
-        {"fr", {"Discussion", "File des tâches", "Suivi des quêtes", "Panneau inférieur", "Plein écran",
-                "Rétablir l’interface", "Afficher", "Masquer"}},
-        {"zh", {"聊天", "任务队列", "任务追踪", "底部面板", "全屏", "恢复界面", "显示", "隐藏"}},
-        {"ja", {"チャット", "タスク一覧", "クエスト追跡", "下部パネル", "全画面", "画面表示を戻す", "表示", "非表示"}},
-    };
-    auto it = table.find(code);
-    return it == table.end() ? table.at("en") : it->second;
-}
-
 bool isCityScene(const std::string& t) {
     return t == names::scene::CASTLE || t == names::scene::SPACE || t == names::scene::OUTER_CITY;
 }
@@ -190,115 +172,133 @@ void AndroidCityHud::layoutButtons() {
     }
     if (parent() == stage_.get() && stage_->getChildAt(stage_->numChildren() - 1).get() != this)
         stage_->setChildIndex(self<AndroidCityHud>(), stage_->numChildren() - 1);
-    const Words& t = wordsOf(language_ ? language_() : std::string("en"));
     area_ = {MARGIN, MARGIN, W - 2 * MARGIN, H - 2 * MARGIN};
-    const rt::Value chatBar = instanceOf(names::CHAT_BAR);
-    auto chat = chatBar.as<rt::DisplayObject>();
-    const bool chatAttached = attached(chat.get());
-    auto down = chatAttached ? displayMember(chatBar, "downBtn") : nullptr;
-    std::optional<rt::RectF> downBounds;
-    if (attached(down.get())) downBounds = stageBounds(*down);
-    const double size = hudButtonSize(downBounds ? std::optional<double>(downBounds->height) : std::nullopt);
-    auto queue = displayOf(names::QUEUE_BAR);
-    const rt::Value tracker = instanceOf(names::TASK_TRACE_BAR);
-    const bool trackerAttached = attached(tracker.as<rt::DisplayObject>().get());
+    LayoutPass pass = measure(hudWords(language_ ? language_() : std::string("en")));
+    pass.toolBar = std::move(toolBar);
 
     if (campaign) {
         if (clean_) setClean(false);
         restoreFolded();
-        if (trackerAttached)
-            placeTracker(tracker, area_, size, t);
-        else
-            giveArrowBack();
+        placeTrackerButton(pass);
         return;
     }
-
-    std::set<const rt::DisplayObject*> hiddenNow;
-    auto fold = [&](const rt::DisplayObjectPtr& element) {
-        panelHidden_.hide(element);
-        hiddenNow.insert(element.get());
-    };
-    auto state = [&](bool open) { return std::string(open ? t[7] : t[6]); };
-
-    if (clean_) {
-        if (auto view = displayMember(tracker, "taskTraceView")) {
-            if (cleanTaskView_.lock() != view) {
-                taskWasVisible_ = view->visible();
-                cleanTaskView_ = view;
-            }
-            view->setVisible(false);
-        }
-        cleanLayers();
-        if (cleanChatOpen_ && chatAttached) {
-            panelHidden_.restore(chat.get());
-            expandChat(area_);
-        } else {
-            restoreChat();
-        }
-    }
-
-    const double cleanSize = cleanButtonSize(area_.height);
-    place(CLEAN, area_.x + 14, area_.y + 2 * cleanSize, cleanSize, 0, clean_ ? t[5] : t[4]);
-
-    if (!clean_ && attached(queue.get())) {
-        const rt::RectF b = stageBounds(*queue);
-        if (acrossStage(b, W)) {
-            const bool folded = collapsed_[QUEUE];
-            if (folded) fold(queue);
-            const double x = folded ? std::max(area_.x, W * 0.043) : b.right() + GAP;
-            place(QUEUE, x, b.y + (b.height - size) / 2, size, folded ? 1 : -1, std::string(t[1]) + " · " + state(!folded));
-        }
-    }
-
-    if (chatAttached) {
-        const bool open = clean_ ? cleanChatOpen_ : !collapsed_[CHAT];
-        const rt::RectF visible = chatVisibleArea(chatBar, *chat);
-        const rt::RectF anchor = downBounds ? *downBounds : visible;
-        const std::string name = std::string(t[0]) + " · " + state(open);
-        if (!open) {
-            fold(chat);
-            place(CHAT, area_.x, area_.bottom() - size, size, 1, name);
-        } else if (clean_) {
-            place(CHAT, visible.right() + GAP, visible.bottom() - size, size, -1, name);
-        } else {
-            place(CHAT, anchor.right() + GAP, anchor.y + (anchor.height - size) / 2, size, -1, name);
-        }
-    }
-
+    if (clean_) hideForCleanMode(pass);
+    placeCleanButton(pass);
+    if (!clean_) placeQueueButton(pass);
+    placeChatButton(pass);
     if (!clean_) {
-        if (trackerAttached)
-            placeTracker(tracker, area_, size, t);
-        else
-            giveArrowBack();
-        auto toolBarContainer = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(toolBar);
-        auto pay = findByStyle(toolBarContainer.get(), "mainToolBar.PayBtn", 0, false);
-        if (attached(toolBar.get()) && attached(pay.get())) {
-            rt::DisplayObjectPtr guild;
-            rt::Value layers = layerManager();
-            if (layers.isObject() || layers.isMap()) {
-                try {
-                    rt::Value layer4 = layers.get("getLayerByType").call({rt::Value(4)});
-                    guild = findByStyle(layer4.as<rt::DisplayObjectContainer>().get(), "mainToolBtn.PopTipBtn", 3, false);
-                } catch (const std::exception&) {
-                    rt::traceFailureOnce("city HUD: layer 4 not read, the guild button stays");
-                }
-            }
-            const bool folded = collapsed_[BOTTOM];
-            const std::string name = std::string(t[3]) + " · " + state(!folded);
-            if (folded) {
-                fold(toolBar);
-                if (attached(guild.get())) fold(guild);
-                place(BOTTOM, area_.right() - size - 16, area_.bottom() - size - 10, size, -1, name);
-            } else {
-                panelHidden_.restore(toolBar.get());
-                if (guild) panelHidden_.restore(guild.get());
-                const rt::RectF p = stageBounds(*pay);
-                place(BOTTOM, p.x - size - GAP, p.y + (p.height - size) / 2, size, 1, name);
-            }
+        placeTrackerButton(pass);
+        placeBottomButton(pass);
+    }
+    panelHidden_.restoreExcept(pass.hiddenNow);
+    hideButtonsUnderDialogs();
+}
+
+AndroidCityHud::LayoutPass AndroidCityHud::measure(const HudWords& words) const {
+    LayoutPass pass(words);
+    pass.chatBar = instanceOf(names::CHAT_BAR);
+    pass.chat = pass.chatBar.as<rt::DisplayObject>();
+    pass.chatAttached = attached(pass.chat.get());
+    auto down = pass.chatAttached ? displayMember(pass.chatBar, "downBtn") : nullptr;
+    if (attached(down.get())) pass.downBounds = stageBounds(*down);
+    pass.size = hudButtonSize(pass.downBounds ? std::optional<double>(pass.downBounds->height) : std::nullopt);
+    pass.queue = displayOf(names::QUEUE_BAR);
+    pass.tracker = instanceOf(names::TASK_TRACE_BAR);
+    pass.trackerAttached = attached(pass.tracker.as<rt::DisplayObject>().get());
+    return pass;
+}
+
+void AndroidCityHud::fold(LayoutPass& pass, const rt::DisplayObjectPtr& element) {
+    panelHidden_.hide(element);
+    pass.hiddenNow.insert(element.get());
+}
+
+void AndroidCityHud::hideForCleanMode(LayoutPass& pass) {
+    if (auto view = displayMember(pass.tracker, "taskTraceView")) {
+        if (cleanTaskView_.lock() != view) {
+            taskWasVisible_ = view->visible();
+            cleanTaskView_ = view;
+        }
+        view->setVisible(false);
+    }
+    cleanLayers();
+    if (cleanChatOpen_ && pass.chatAttached) {
+        panelHidden_.restore(pass.chat.get());
+        expandChat(area_);
+    } else {
+        restoreChat();
+    }
+}
+
+void AndroidCityHud::placeCleanButton(LayoutPass& pass) {
+    const double cleanSize = cleanButtonSize(area_.height);
+    place(CLEAN, area_.x + 14, area_.y + 2 * cleanSize, cleanSize, 0,
+          clean_ ? pass.words.restoreInterface : pass.words.fullScreen);
+}
+
+void AndroidCityHud::placeQueueButton(LayoutPass& pass) {
+    if (!attached(pass.queue.get())) return;
+    const rt::RectF b = stageBounds(*pass.queue);
+    if (!acrossStage(b, stage_->stageWidth())) return;
+    const bool folded = collapsed_[QUEUE];
+    if (folded) fold(pass, pass.queue);
+    const double x = folded ? std::max(area_.x, stage_->stageWidth() * 0.043) : b.right() + GAP;
+    place(QUEUE, x, b.y + (b.height - pass.size) / 2, pass.size, folded ? 1 : -1,
+          pass.words.toggle(pass.words.taskQueue, !folded));
+}
+
+void AndroidCityHud::placeChatButton(LayoutPass& pass) {
+    if (!pass.chatAttached) return;
+    const bool open = clean_ ? cleanChatOpen_ : !collapsed_[CHAT];
+    const rt::RectF visible = chatVisibleArea(pass.chatBar, *pass.chat);
+    const rt::RectF anchor = pass.downBounds ? *pass.downBounds : visible;
+    const std::string name = pass.words.toggle(pass.words.chat, open);
+    const double size = pass.size;
+    if (!open) {
+        fold(pass, pass.chat);
+        place(CHAT, area_.x, area_.bottom() - size, size, 1, name);
+    } else if (clean_) {
+        place(CHAT, visible.right() + GAP, visible.bottom() - size, size, -1, name);
+    } else {
+        place(CHAT, anchor.right() + GAP, anchor.y + (anchor.height - size) / 2, size, -1, name);
+    }
+}
+
+void AndroidCityHud::placeTrackerButton(LayoutPass& pass) {
+    if (pass.trackerAttached)
+        placeTracker(pass.tracker, area_, pass.size, pass.words);
+    else
+        giveArrowBack();
+}
+
+void AndroidCityHud::placeBottomButton(LayoutPass& pass) {
+    auto toolBarContainer = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(pass.toolBar);
+    auto pay = findByStyle(toolBarContainer.get(), "mainToolBar.PayBtn", 0, false);
+    if (!attached(pass.toolBar.get()) || !attached(pay.get())) return;
+    // The guild button of the UI layer belongs to the bottom panel and folds with it.
+    rt::DisplayObjectPtr guild;
+    rt::Value layers = layerManager();
+    if (layers.isObject() || layers.isMap()) {
+        try {
+            rt::Value layer4 = layers.get("getLayerByType").call({rt::Value(4)});
+            guild = findByStyle(layer4.as<rt::DisplayObjectContainer>().get(), "mainToolBtn.PopTipBtn", 3, false);
+        } catch (const std::exception&) {
+            rt::traceFailureOnce("city HUD: layer 4 not read, the guild button stays");
         }
     }
-    panelHidden_.restoreExcept(hiddenNow);
-    hideButtonsUnderDialogs();
+    const bool folded = collapsed_[BOTTOM];
+    const std::string name = pass.words.toggle(pass.words.bottomPanel, !folded);
+    const double size = pass.size;
+    if (folded) {
+        fold(pass, pass.toolBar);
+        if (attached(guild.get())) fold(pass, guild);
+        place(BOTTOM, area_.right() - size - 16, area_.bottom() - size - 10, size, -1, name);
+    } else {
+        panelHidden_.restore(pass.toolBar.get());
+        if (guild) panelHidden_.restore(guild.get());
+        const rt::RectF p = stageBounds(*pay);
+        place(BOTTOM, p.x - size - GAP, p.y + (p.height - size) / 2, size, 1, name);
+    }
 }
 
 void AndroidCityHud::restoreFolded() {
@@ -383,7 +383,8 @@ void AndroidCityHud::cleanLayers() {
     cleanHidden_.restoreExcept(hiddenNow);
 }
 
-void AndroidCityHud::placeTracker(const rt::Value& tracker, const rt::RectF& area, double size, const Words& t) {
+void AndroidCityHud::placeTracker(const rt::Value& tracker, const rt::RectF& area, double size,
+                                  const HudWords& words) {
     auto view = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(displayMember(tracker, "taskTraceView"));
     auto arrow = findByStyle(view.get(), "taskTrace.HideBtn", 0, false);
     if (arrow != nativeTaskArrow_.lock()) {
@@ -411,7 +412,7 @@ void AndroidCityHud::placeTracker(const rt::Value& tracker, const rt::RectF& are
     replaced->setAlpha(0);
     closeToPointer(*replaced);
     place(TRACKER, use.x - size - GAP, use.y + (use.height - size) / 2, size, expanded ? 1 : -1,
-          std::string(t[2]) + " · " + (expanded ? t[7] : t[6]));
+          words.toggle(words.questTracker, expanded));
 }
 
 void AndroidCityHud::giveArrowBack() {

@@ -5,6 +5,7 @@
 // screen pixels on the stage, above the game viewport. Carries the window and label
 // fixes (HudFixes) on its subscriptions.
 #include "performance/hidden_elements.h"
+#include "performance/hud_words.h"
 
 #include "runtime/core/definition_space.h"
 #include "runtime/display/sprite.h"
@@ -72,7 +73,31 @@ public:
 private:
     void setup();
     void subscribe();
+    // One pass of the buttons: what the scene holds, then each button group in turn.
+    struct LayoutPass {
+        explicit LayoutPass(const HudWords& w) : words(w) {}
+        const HudWords& words;
+        double size = 0;
+        rt::Value chatBar;
+        rt::DisplayObjectPtr chat;
+        bool chatAttached = false;
+        std::optional<rt::RectF> downBounds;
+        rt::DisplayObjectPtr queue;
+        rt::Value tracker;
+        bool trackerAttached = false;
+        rt::DisplayObjectPtr toolBar;
+        // Folded in this pass; every other folded part comes back.
+        std::set<const rt::DisplayObject*> hiddenNow;
+    };
     void layoutButtons();
+    LayoutPass measure(const HudWords& words) const;
+    void fold(LayoutPass& pass, const rt::DisplayObjectPtr& element);
+    void hideForCleanMode(LayoutPass& pass);
+    void placeCleanButton(LayoutPass& pass);
+    void placeQueueButton(LayoutPass& pass);
+    void placeChatButton(LayoutPass& pass);
+    void placeTrackerButton(LayoutPass& pass);
+    void placeBottomButton(LayoutPass& pass);
     void onFullScreenClick(rt::Event& e);
     void onDisplayChange(rt::Event& e, bool added);
     std::string sceneType() const;
@@ -86,7 +111,7 @@ private:
     void cleanLayers();
     void expandChat(const rt::RectF& area);
     void restoreChat();
-    void placeTracker(const rt::Value& tracker, const rt::RectF& area, double size, const std::vector<const char*>& texts);
+    void placeTracker(const rt::Value& tracker, const rt::RectF& area, double size, const HudWords& words);
     void giveArrowBack();
     bool trackDialogs(rt::DisplayObject& object, bool added);
     std::vector<rt::RectF> openDialogBounds();

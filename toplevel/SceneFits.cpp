@@ -2,6 +2,8 @@
 // interface are moved and scaled, scene by scene. Everything of the game is reached by
 // qualified names, class names and style names, looked up at each use; whatever is
 // missing makes a fit wait for its next tick.
+#include "toplevel/SceneFits.h"
+
 #include "toplevel/StageReferance.h"
 
 #include "contracts/host_game.h"
@@ -14,31 +16,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace toplevel {
 
 namespace host = contracts::host;
 
-std::weak_ptr<rt::DisplayObjectContainer> StageReferance::terrainMap;
-std::shared_ptr<rt::DisplayObject> StageReferance::_terrainLoader;
-std::shared_ptr<rt::Timer> StageReferance::_dockTimer;
-std::shared_ptr<rt::Timer> StageReferance::_rightHudTimer;
-std::shared_ptr<rt::Timer> StageReferance::_campaignCoverTimer;
-StageReferance::WeakKeyed<rt::PointF> StageReferance::bossInsets;
-StageReferance::WeakKeyed<std::optional<rt::RectF>> StageReferance::battlePaintBounds;
-StageReferance::WeakKeyed<rt::PointF> StageReferance::settingsPositions;
-StageReferance::WeakKeyed<rt::PointF> StageReferance::taskNativeScale;
-
 namespace {
-rt::ListenerGroup& fitListeners() {
-    static rt::ListenerGroup group;
-    return group;
-}
-rt::ListenerGroup& terrainListeners() {
-    static rt::ListenerGroup group;
-    return group;
-}
-
 rt::ClassInfo* definition(const char* name) {
     return rt::DefinitionSpace::shared().findClass(name);
 }
@@ -91,85 +75,90 @@ void moveOnStage(rt::DisplayObject& o, double dx, double dy) {
 }
 
 // Creates the timer on first use, resets its count and starts it.
-void schedule(std::shared_ptr<rt::Timer>& timer, double ms, int repeats, void (*tick)()) {
+void schedule(std::shared_ptr<rt::Timer>& timer, double ms, int repeats, std::function<void()> tick) {
     if (!timer) {
         timer = rt::Timer::create(ms, repeats);
-        timer->addEventListener(rt::TimerEvent::TIMER, [tick](rt::Event&) { tick(); });
+        timer->addEventListener(rt::TimerEvent::TIMER, [tick = std::move(tick)](rt::Event&) { tick(); });
     }
     timer->reset();
     timer->start();
 }
 } // namespace
 
-void StageReferance::bindFits(rt::EventDispatcher& events) {
-    auto& l = fitListeners();
-    l += events.addEventListener(host::notify::BATTLE_READ_GO, [](rt::Event&) { prepareBattleViewport(); }, false, 100);
-    l += events.addEventListener(host::notify::SWITCH_SCENE, [](rt::Event& e) { sceneSwitched(e); }, false, 100);
-    l += events.addEventListener(host::notify::BATTLE_CANCEL, [](rt::Event&) { battleCancelled(); }, false, 100);
-    l += events.addEventListener(host::notify::ENTER_BATTLE_SCENE, [](rt::Event&) { scheduleBattleDock(); });
-    l += events.addEventListener(host::notify::BATTLE_UI_LOADED, [](rt::Event&) { scheduleBattleDock(); });
-    if (!_stage) return;
-    l += _stage->addEventListener(rt::Event::RESIZE, [](rt::Event&) { scheduleBattleDock(); });
-    l += _stage->addEventListener(rt::Event::RESIZE, [](rt::Event&) { scheduleCampaignCover(); });
-    l += _stage->addEventListener(rt::Event::RESIZE, [](rt::Event&) { scheduleRightHud(); });
+void SceneFits::bind(rt::EventDispatcher& events) {
+    auto& l = fitListeners_;
+    l += events.addEventListener(
+        host::notify::BATTLE_READ_GO, [this](rt::Event&) { prepareBattleViewport(); }, false, 100);
+    l += events.addEventListener(
+        host::notify::SWITCH_SCENE, [this](rt::Event& e) { sceneSwitched(e); }, false, 100);
+    l += events.addEventListener(
+        host::notify::BATTLE_CANCEL, [this](rt::Event&) { battleCancelled(); }, false, 100);
+    l += events.addEventListener(host::notify::ENTER_BATTLE_SCENE, [this](rt::Event&) { scheduleBattleDock(); });
+    l += events.addEventListener(host::notify::BATTLE_UI_LOADED, [this](rt::Event&) { scheduleBattleDock(); });
+    if (!StageReferance::_stage) return;
+    l += StageReferance::_stage->addEventListener(rt::Event::RESIZE, [this](rt::Event&) { scheduleBattleDock(); });
+    l += StageReferance::_stage->addEventListener(rt::Event::RESIZE, [this](rt::Event&) { scheduleCampaignCover(); });
+    l += StageReferance::_stage->addEventListener(rt::Event::RESIZE, [this](rt::Event&) { scheduleRightHud(); });
     // A host that is quick to put its first scene up announces it before this binding's
     // poll comes round; the right-hand fit waits for its pieces anyway.
     scheduleRightHud();
 }
 
-void StageReferance::preferOutskirts2D() {
+void SceneFits::preferOutskirts2D() {
     if (rt::ClassInfo* sw = definition(host::VERSION_SWITCH)) sw->setStatic("OUTCITY_3D", false);
 }
 
-void StageReferance::sceneSwitched(rt::Event& e) {
+void SceneFits::sceneSwitched(rt::Event& e) {
     if (!e.has("data")) return;
     const rt::Value data = e.get("data");
     if (data.isUndefined()) return;
     const std::string scene = data.toString();
-    outskirtsViewport = scene == host::scene::OUTER_CITY;
+    StageReferance::outskirtsViewport = scene == host::scene::OUTER_CITY;
     preferOutskirts2D();
-    if (!outskirtsViewport) releaseTerrain();
-    const bool oldCampaign = campaignViewport, oldBattle = battleViewport;
-    campaignViewport = scene == host::scene::CAMPAIGN_MAP || scene == host::scene::SINGLE_CAMPAIGN_MAP;
+    if (!StageReferance::outskirtsViewport) releaseTerrain();
+    const bool oldCampaign = StageReferance::campaignViewport, oldBattle = StageReferance::battleViewport;
+    StageReferance::campaignViewport =
+        scene == host::scene::CAMPAIGN_MAP || scene == host::scene::SINGLE_CAMPAIGN_MAP;
     setBattleViewport(scene == host::scene::BATTLE);
-    if (!battleViewport && !oldBattle && campaignViewport != oldCampaign) onResize();
+    if (!StageReferance::battleViewport && !oldBattle && StageReferance::campaignViewport != oldCampaign)
+        StageReferance::onResize();
     scheduleCampaignCover();
     scheduleRightHud();
 }
 
-void StageReferance::prepareBattleViewport() {
+void SceneFits::prepareBattleViewport() {
     setBattleViewport(true);
 }
 
-void StageReferance::battleCancelled() {
+void SceneFits::battleCancelled() {
     setBattleViewport(false);
 }
 
-void StageReferance::setBattleViewport(bool on) {
-    if (on == battleViewport || !_stage) return;
-    battleViewport = on;
+void SceneFits::setBattleViewport(bool on) {
+    if (on == StageReferance::battleViewport || !StageReferance::_stage) return;
+    StageReferance::battleViewport = on;
     if (on) {
-        restoreKeyboardPosition();
-        if (androidProjection) {
-            androidProjection->setX(0);
-            androidProjection->setY(0);
-            androidProjection->setScaleX(1);
-            androidProjection->setScaleY(1);
+        StageReferance::restoreKeyboardPosition();
+        if (StageReferance::androidProjection) {
+            StageReferance::androidProjection->setX(0);
+            StageReferance::androidProjection->setY(0);
+            StageReferance::androidProjection->setScaleX(1);
+            StageReferance::androidProjection->setScaleY(1);
         }
-        _stage->setAlign("");
-        _stage->setScaleMode("showAll");
+        StageReferance::_stage->setAlign("");
+        StageReferance::_stage->setScaleMode("showAll");
     } else {
-        _stage->setAlign("TL");
-        _stage->setScaleMode("noScale");
+        StageReferance::_stage->setAlign("TL");
+        StageReferance::_stage->setScaleMode("noScale");
     }
-    onResize();
+    StageReferance::onResize();
 }
 
-void StageReferance::scheduleBattleDock() {
-    if (battleViewport) schedule(_dockTimer, 250, 40, &fitBattleDock);
+void SceneFits::scheduleBattleDock() {
+    if (StageReferance::battleViewport) schedule(dockTimer_, 250, 40, [this] { fitBattleDock(); });
 }
 
-rt::RectF StageReferance::paintedDockRegion(rt::DisplayObject& object) {
+rt::RectF SceneFits::paintedDockRegion(rt::DisplayObject& object) {
     std::optional<rt::RectF>* known = entryOf(battlePaintBounds, object);
     if (!known) {
         std::optional<rt::RectF> painted;
@@ -199,9 +188,9 @@ rt::RectF StageReferance::paintedDockRegion(rt::DisplayObject& object) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 
-bool StageReferance::fitBattleBoss(rt::DisplayObjectContainer& container, int depth) {
-    if (!_stage) return false;
-    const double W = _stage->stageWidth(), H = _stage->stageHeight();
+bool SceneFits::fitBattleBoss(rt::DisplayObjectContainer& container, int depth) {
+    if (!StageReferance::_stage) return false;
+    const double W = StageReferance::_stage->stageWidth(), H = StageReferance::_stage->stageHeight();
     bool placed = false;
     const auto children = container.children();
     for (const auto& child : children) {
@@ -228,13 +217,13 @@ bool StageReferance::fitBattleBoss(rt::DisplayObjectContainer& container, int de
     return placed;
 }
 
-void StageReferance::fitBattleDock() {
-    if (!battleViewport) {
-        if (_dockTimer) _dockTimer->stop();
+void SceneFits::fitBattleDock() {
+    if (!StageReferance::battleViewport) {
+        if (dockTimer_) dockTimer_->stop();
         return;
     }
     rt::ClassInfo* manager = definition(host::BATTLE_MANAGER);
-    if (!manager || !_stage) return;
+    if (!manager || !StageReferance::_stage) return;
     rt::Value battle;
     try {
         battle = manager->callStatic("getInstance", {});
@@ -246,7 +235,7 @@ void StageReferance::fitBattleDock() {
     bool bossPlaced = false;
     try {
         bossPlaced = fitBattleBoss(*ui, 6);
-        if (!bossPlaced) bossPlaced = fitBattleBoss(*_stage, 10);
+        if (!bossPlaced) bossPlaced = fitBattleBoss(*StageReferance::_stage, 10);
     } catch (const std::exception&) {
     }
     std::vector<rt::DisplayObjectPtr> pieces;
@@ -256,10 +245,11 @@ void StageReferance::fitBattleDock() {
         const std::string style = styleOf(*child);
         const bool bottom = startsWith(cls, "battle.view.bottom::");
         const bool strip = cls == "mainBar::StripView";
-        const bool isPiece = bottom || strip || style == "battle.AutoFightBtn2" || style == "battle.HideOthersBg" ||
-                             style == "battle.HideOthersBtn" || style == "battle.chatMessageBtn" ||
-                             style == "maintoolbar.ConsortiaChatBtn" ||
-                             (child->has("resourceLink") && child->get("resourceLink").toString() == "asset.battle.HideOthersBg");
+        const bool isPiece = bottom || strip || style == "battle.AutoFightBtn2" ||
+                             style == "battle.HideOthersBg" || style == "battle.HideOthersBtn" ||
+                             style == "battle.chatMessageBtn" || style == "maintoolbar.ConsortiaChatBtn" ||
+                             (child->has("resourceLink") &&
+                              child->get("resourceLink").toString() == "asset.battle.HideOthersBg");
         if (!isPiece || !child->visible()) continue;
         const rt::RectF region = bottom ? paintedDockRegion(*child) : onStage(*child);
         if (region.isEmpty()) continue;
@@ -267,7 +257,7 @@ void StageReferance::fitBattleDock() {
         if (child->alpha() > 0 && !strip) dock = dock.united(region);
     }
     if (pieces.empty() || dock.isEmpty()) return;
-    const double W = _stage->stageWidth(), H = _stage->stageHeight();
+    const double W = StageReferance::_stage->stageWidth(), H = StageReferance::_stage->stageHeight();
     const double side = std::max(16.0, W * 0.04), bottomMargin = std::max(16.0, H * 0.028);
     const rt::RectF safe{side, 12, W - 2 * side, H - 12 - bottomMargin};
     if (safe.width <= 0 || safe.height <= 0) return;
@@ -284,34 +274,35 @@ void StageReferance::fitBattleDock() {
             piece->setScaleY(piece->scaleY() * scale);
         }
     }
-    if (_dockTimer && (bossPlaced || _dockTimer->currentCount() >= 12)) _dockTimer->stop();
+    if (dockTimer_ && (bossPlaced || dockTimer_->currentCount() >= 12)) dockTimer_->stop();
 }
 
-void StageReferance::scheduleRightHud() {
-    if (!battleViewport) schedule(_rightHudTimer, 350, 90, &fitRightHud);
+void SceneFits::scheduleRightHud() {
+    if (!StageReferance::battleViewport) schedule(rightHudTimer_, 350, 90, [this] { fitRightHud(); });
 }
 
-rt::DisplayObjectPtr StageReferance::rightControl(const rt::DisplayObjectContainer* container, const std::string& style,
+rt::DisplayObjectPtr SceneFits::rightControl(const rt::DisplayObjectContainer* container, const std::string& style,
                                                   int depth) {
     if (!container) return nullptr;
     for (const auto& child : container->children()) {
         if (!child->visible() || child->alpha() <= 0) continue;
         if (styleOf(*child) == style) return child;
         if (depth > 0 && child->isContainer())
-            if (auto found = rightControl(static_cast<const rt::DisplayObjectContainer*>(child.get()), style, depth - 1))
+            if (auto found = rightControl(static_cast<const rt::DisplayObjectContainer*>(child.get()), style,
+                                          depth - 1))
                 return found;
     }
     return nullptr;
 }
 
-void StageReferance::moveHudY(rt::DisplayObject& object, double shift) {
+void SceneFits::moveHudY(rt::DisplayObject& object, double shift) {
     if (std::abs(shift) < 0.5 || !object.parent()) return;
     object.setY(object.y() + intoParent(object, 0, shift).y);
 }
 
-void StageReferance::insetSettingsButton(rt::DisplayObjectContainer& smallMap) {
+void SceneFits::insetSettingsButton(rt::DisplayObjectContainer& smallMap) {
     auto button = rightControl(&smallMap, "smallMap.SetBtn", 2);
-    if (!button || !_stage) return;
+    if (!button || !StageReferance::_stage) return;
     rt::PointF* first = entryOf(settingsPositions, *button);
     if (!first) {
         settingsPositions[button.get()] = {button, {button->x(), button->y()}};
@@ -319,23 +310,25 @@ void StageReferance::insetSettingsButton(rt::DisplayObjectContainer& smallMap) {
     }
     button->setX(first->x - 8);
     button->setY(first->y + 6);
-    const double W = _stage->stageWidth(), H = _stage->stageHeight();
+    const double W = StageReferance::_stage->stageWidth(), H = StageReferance::_stage->stageHeight();
     const double inset = std::max(12.0, H * 0.02);
     const rt::RectF b = onStage(*button);
     if (b.right() > W - inset) moveOnStage(*button, -(b.right() - (W - inset)), 0);
     moveHudY(*button, std::max(0.0, inset - onStage(*button).y));
 }
 
-void StageReferance::fitRightHud() {
-    if (battleViewport) {
-        if (_rightHudTimer) _rightHudTimer->stop();
+void SceneFits::fitRightHud() {
+    if (StageReferance::battleViewport) {
+        if (rightHudTimer_) rightHudTimer_->stop();
         return;
     }
     ensureOutskirtsTerrain();
-    if (_keyboardOffset != 0 || !_keyboardRoot.expired() || !_stage) return;
+    if (StageReferance::_keyboardOffset != 0 || !StageReferance::_keyboardRoot.expired() ||
+        !StageReferance::_stage)
+        return;
     rt::ClassInfo* smallMapClass = definition(host::SMALL_MAP_BAR);
     if (!smallMapClass) return;
-    const double W = _stage->stageWidth(), H = _stage->stageHeight();
+    const double W = StageReferance::_stage->stageWidth(), H = StageReferance::_stage->stageHeight();
     (void)W;
     auto smallMap = (smallMapClass->hasStatic("instance") ? smallMapClass->getStatic("instance") : rt::Value())
                         .as<rt::DisplayObjectContainer>();
@@ -360,7 +353,7 @@ void StageReferance::fitRightHud() {
         }
     }
     double upper = H * 0.24;
-    if (outskirtsViewport) {
+    if (StageReferance::outskirtsViewport) {
         upper = H * 0.29;
         if (attack) upper = std::max(upper, onStage(*attack).bottom() + 10);
         if (auto castle = mapOnStage ? rightControl(smallMap.get(), "smallMap.ResultCastleBtn", 3) : nullptr)
@@ -383,16 +376,16 @@ void StageReferance::fitRightHud() {
         view->setScaleY(native->y * factor);
         b = onStage(*view);
     }
-    const double top = outskirtsViewport ? upper : std::max(upper, bottomLine - b.height);
+    const double top = StageReferance::outskirtsViewport ? upper : std::max(upper, bottomLine - b.height);
     moveHudY(*view, top - b.y);
 }
 
-rt::DisplayObject* StageReferance::terrainLoader() {
-    return _terrainLoader.get();
+rt::DisplayObject* SceneFits::terrainLoader() const {
+    return terrainLoader_.get();
 }
 
-void StageReferance::ensureOutskirtsTerrain() {
-    if (!outskirtsViewport || _terrainLoader || !definition(host::OUTER_CITY_MANAGER)) return;
+void SceneFits::ensureOutskirtsTerrain() {
+    if (!StageReferance::outskirtsViewport || terrainLoader_ || !definition(host::OUTER_CITY_MANAGER)) return;
     const rt::Value manager = staticInstance(host::OUTER_CITY_MANAGER);
     auto mapView = member(manager, "mapView").as<rt::DisplayObjectContainer>();
     const rt::Value model = member(manager, "model");
@@ -407,13 +400,13 @@ void StageReferance::ensureOutskirtsTerrain() {
     auto loader = std::make_shared<rt::CodeLoader>("terrain");
     loader->setMouseEnabled(false);
     loader->setMouseChildren(false);
-    _terrainLoader = loader;
-    auto& l = terrainListeners();
+    terrainLoader_ = loader;
+    auto& l = terrainListeners_;
     auto info2 = loader->contentLoaderInfo();
-    l += info2->addEventListener(rt::ErrorEvent::IO_ERROR, [](rt::Event&) { releaseTerrain(); });
-    l += info2->addEventListener(rt::ErrorEvent::SECURITY_ERROR, [](rt::Event&) { releaseTerrain(); });
-    l += info2->addEventListener(rt::Event::COMPLETE, [](rt::Event&) { showTerrain(); });
-    l += mapView->addEventListener(rt::Event::REMOVED_FROM_STAGE, [](rt::Event&) { releaseTerrain(); });
+    l += info2->addEventListener(rt::ErrorEvent::IO_ERROR, [this](rt::Event&) { releaseTerrain(); });
+    l += info2->addEventListener(rt::ErrorEvent::SECURITY_ERROR, [this](rt::Event&) { releaseTerrain(); });
+    l += info2->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { showTerrain(); });
+    l += mapView->addEventListener(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event&) { releaseTerrain(); });
     try {
         rt::FileRef file = rt::FileRef::install("terrain/land-" + std::to_string(int(land)) + ".jpg");
         if (!file.exists()) throw rt::IOError("no terrain picture", rt::errnum::StreamError);
@@ -426,9 +419,9 @@ void StageReferance::ensureOutskirtsTerrain() {
     }
 }
 
-void StageReferance::showTerrain() {
+void SceneFits::showTerrain() {
     auto mapView = terrainMap.lock();
-    auto loader = std::dynamic_pointer_cast<rt::CodeLoader>(_terrainLoader);
+    auto loader = std::dynamic_pointer_cast<rt::CodeLoader>(terrainLoader_);
     auto picture = loader ? std::dynamic_pointer_cast<rt::Bitmap>(loader->content()) : nullptr;
     auto data = picture ? picture->bitmapData() : nullptr;
     if (!mapView || !mapView->stage() || !data || data->width() != 1000 || data->height() != 1000) {
@@ -441,23 +434,24 @@ void StageReferance::showTerrain() {
     mapView->addChildAt(loader, 0);
 }
 
-void StageReferance::releaseTerrain() {
-    terrainListeners().clear();
-    auto loader = std::dynamic_pointer_cast<rt::CodeLoader>(_terrainLoader);
-    _terrainLoader.reset();
+void SceneFits::releaseTerrain() {
+    terrainListeners_.clear();
+    auto loader = std::dynamic_pointer_cast<rt::CodeLoader>(terrainLoader_);
+    terrainLoader_.reset();
     terrainMap.reset();
     if (!loader) return;
     if (loader->parent()) loader->parent()->removeChild(loader);
     loader->unload();
 }
 
-void StageReferance::scheduleCampaignCover() {
-    if (campaignViewport && !battleViewport) schedule(_campaignCoverTimer, 240, 24, &fitCampaignCover);
+void SceneFits::scheduleCampaignCover() {
+    if (StageReferance::campaignViewport && !StageReferance::battleViewport)
+        schedule(campaignCoverTimer_, 240, 24, [this] { fitCampaignCover(); });
 }
 
-void StageReferance::fitCampaignCover() {
-    if (!campaignViewport || battleViewport) {
-        if (_campaignCoverTimer) _campaignCoverTimer->stop();
+void SceneFits::fitCampaignCover() {
+    if (!StageReferance::campaignViewport || StageReferance::battleViewport) {
+        if (campaignCoverTimer_) campaignCoverTimer_->stop();
         return;
     }
     auto mapView = member(staticInstance(host::CAMPAIGN_MANAGER), "mapView").as<rt::DisplayObjectContainer>();
@@ -465,8 +459,8 @@ void StageReferance::fitCampaignCover() {
         mapView->qualifiedClassName() != "map.campaign.mediator.singlecampaign::SingleCampaignMapView")
         return;
     auto backdrop = std::dynamic_pointer_cast<rt::Bitmap>(mapView->getChildAt(1));
-    if (!backdrop || !backdrop->bitmapData() || backdrop->bitmapData()->disposed() || !_stage) return;
-    const double W = _stage->stageWidth(), H = _stage->stageHeight();
+    if (!backdrop || !backdrop->bitmapData() || backdrop->bitmapData()->disposed() || !StageReferance::_stage) return;
+    const double W = StageReferance::_stage->stageWidth(), H = StageReferance::_stage->stageHeight();
     rt::RectF b = onStage(*backdrop);
     if (W <= 0 || H <= 0 || b.isEmpty()) return;
     const double scale = std::max(W / b.width, H / b.height);
@@ -475,28 +469,22 @@ void StageReferance::fitCampaignCover() {
     backdrop->setScaleY(backdrop->scaleY() * scale);
     b = onStage(*backdrop);
     moveOnStage(*backdrop, (W - b.width) / 2 - b.x, (H - b.height) / 2 - b.y);
-    _campaignCoverTimer->stop();
+    campaignCoverTimer_->stop();
 }
 
-void StageReferance::taskTrackerToggled(rt::Event& e) {
+void SceneFits::taskTrackerToggled(rt::Event& e) {
     auto* target = dynamic_cast<rt::DisplayObject*>(e.target());
     if (target && target->name() == "vuskAndroidHud2") scheduleRightHud();
 }
 
-void StageReferance::resetFits() {
-    fitListeners().clear();
+SceneFits::~SceneFits() {
+    fitListeners_.clear();
     releaseTerrain();
-    for (auto* t : {&_dockTimer, &_rightHudTimer, &_campaignCoverTimer}) {
+    for (auto* t : {&dockTimer_, &rightHudTimer_, &campaignCoverTimer_})
         if (*t) {
             (*t)->stop();
             (*t)->removeAllEventListeners();
         }
-        t->reset();
-    }
-    bossInsets.clear();
-    battlePaintBounds.clear();
-    settingsPositions.clear();
-    taskNativeScale.clear();
 }
 
 } // namespace toplevel

@@ -1,5 +1,7 @@
 #include "toplevel/StageReferance.h"
 
+#include "toplevel/SceneFits.h"
+
 #include "runtime/display/input_events.h"
 #include "runtime/platform/runtime_facts.h"
 #include "utils/ClassUtils.h"
@@ -216,7 +218,7 @@ void StageReferance::bindSceneEvents() {
         sceneHookTimer->removeAllEventListeners();
     }
     _sceneEvents = std::move(instance);
-    bindFits(*_sceneEvents);
+    fits().bind(*_sceneEvents);
 }
 
 void StageReferance::setStageMouseChildren(bool on) {
@@ -231,7 +233,7 @@ void StageReferance::setStageMouseChildren(bool on) {
 }
 
 void StageReferance::releaseState() {
-    resetFits();
+    _fits.reset();
     stageListeners().clear();
     frameListener().remove();
     if (keyboardTimer) keyboardTimer->stop();

@@ -15,6 +15,8 @@
 
 namespace toplevel {
 
+class SceneFits;
+
 class StageReferance : public rt::Object {
     VORNA_OBJECT(StageReferance, rt::Object)
 public:
@@ -79,8 +81,10 @@ public:
     // One tick of the wait for the host game's notification dispatcher.
     static void bindSceneEvents();
 
-    // Scene fits (SceneFits.cpp): corrections of single pieces of the host game's interface,
+    // Scene fits (SceneFits): corrections of single pieces of the host game's interface,
     // scene by scene, on phones. They reach the game only by names and run on timer ticks.
+    // The operations keep their names here and forward to the one fits object.
+    static SceneFits& fits();
     static void preferOutskirts2D();
     static void sceneSwitched(rt::Event& e);
     static void prepareBattleViewport();
@@ -103,9 +107,9 @@ public:
     static void scheduleCampaignCover();
     static void fitCampaignCover();
     static void taskTrackerToggled(rt::Event& e);
-    static rt::Timer* dockTimer() { return _dockTimer.get(); }
-    static rt::Timer* rightHudTimer() { return _rightHudTimer.get(); }
-    static rt::Timer* campaignCoverTimer() { return _campaignCoverTimer.get(); }
+    static rt::Timer* dockTimer();
+    static rt::Timer* rightHudTimer();
+    static rt::Timer* campaignCoverTimer();
     static rt::DisplayObject* terrainLoader();
 
     // The framework's end (it owns this state): forgets the stage and every listener, so
@@ -118,9 +122,7 @@ private:
     static void onNextFrame();
     static void listenForNextFrame();
     static void onKeyboard(bool opened);
-    static void bindFits(rt::EventDispatcher& events);
-    static void showTerrain();
-    static void resetFits();
+    friend class SceneFits;
 
     static int _stageHeight;
     static int _stageWidth;
@@ -151,17 +153,8 @@ private:
     static double _keyboardOffset;
     static std::shared_ptr<rt::EventDispatcher> eventDispatcher;
     static std::map<std::string, bool> _dict;
-    // The fits' state.
-    static std::weak_ptr<rt::DisplayObjectContainer> terrainMap;
-    static std::shared_ptr<rt::DisplayObject> _terrainLoader;
-    static std::shared_ptr<rt::Timer> _dockTimer;
-    static std::shared_ptr<rt::Timer> _rightHudTimer;
-    static std::shared_ptr<rt::Timer> _campaignCoverTimer;
-    template <typename V> using WeakKeyed = std::map<const rt::DisplayObject*, std::pair<std::weak_ptr<rt::DisplayObject>, V>>;
-    static WeakKeyed<rt::PointF> bossInsets;
-    static WeakKeyed<std::optional<rt::RectF>> battlePaintBounds;
-    static WeakKeyed<rt::PointF> settingsPositions;
-    static WeakKeyed<rt::PointF> taskNativeScale;
+    // The fits' state; made on first use, replaced whole when the tests start over.
+    static std::unique_ptr<SceneFits> _fits;
 };
 
 } // namespace toplevel
