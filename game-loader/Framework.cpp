@@ -1,20 +1,19 @@
 #include "game-loader/Framework.h"
 
-#include "game-loader/LoginPreload.h"
-#include "game-loader/manager/DesktopManager.h"
-
 #include "effect/Effects.h"
-#include "instance/ComponentFactory.h"
-#include "instance/ComponentGroupManager.h"
+#include "game-loader/LoginPreload.h"
 #include "instance/LayerManager.h"
 #include "loader/LoaderManagerII.h"
 #include "loader/LoaderSavingManager.h"
 #include "manager/AgentFilterManager.h"
 #include "manager/DeficiencyLanguage.h"
+#include "manager/DesktopManager.h"
 #include "manager/FilterWordManager.h"
 #include "manager/LanguageMgr.h"
 #include "manager/NamesLibManager.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
+#include "ui/ComponentGroupManager.h"
 #include "ui/ComponentSetting.h"
 #include "ui/tip/ShowTipManager.h"
 #include "utils/ClassUtils.h"
@@ -171,11 +170,11 @@ std::shared_ptr<manager::DeficiencyLanguage> manager::DeficiencyLanguage::instan
     return f.deficiencyLanguage;
 }
 
-gameloader::DesktopManager& gameloader::DesktopManager::Instance() {
+manager::DesktopManager& manager::DesktopManager::Instance() {
     return *InstancePtr();
 }
 
-std::shared_ptr<gameloader::DesktopManager> gameloader::DesktopManager::InstancePtr() {
+std::shared_ptr<manager::DesktopManager> manager::DesktopManager::InstancePtr() {
     auto& f = Framework::current();
     if (!f.desktop) f.desktop = std::make_shared<DesktopManager>();
     return f.desktop;

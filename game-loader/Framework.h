@@ -24,14 +24,13 @@ class LoaderManagerII;
 namespace manager {
 class AgentFilterManager;
 class DeficiencyLanguage;
+class DesktopManager;
 } // namespace manager
 namespace ui {
 class ShowTipManager;
 }
 
 namespace gameloader {
-
-class DesktopManager;
 
 class Framework {
 public:
@@ -63,7 +62,7 @@ public:
     std::shared_ptr<instance::LayerManager> layers;
     std::unique_ptr<effect::EffectManager> effects;
     std::unique_ptr<ui::ShowTipManager> tips;
-    std::shared_ptr<DesktopManager> desktop;
+    std::shared_ptr<manager::DesktopManager> desktop;
 };
 
 } // namespace gameloader

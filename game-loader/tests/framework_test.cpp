@@ -1,6 +1,6 @@
 #include "game-loader/Framework.h"
 
-#include "instance/ComponentFactory.h"
+#include "ui/ComponentFactory.h"
 #include "instance/LayerManager.h"
 #include "loader/LoaderManagerII.h"
 #include "runtime/backend/headless/headless_stage.h"

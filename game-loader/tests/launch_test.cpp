@@ -3,7 +3,6 @@
 #include "game-loader/launch/UiPackage.h"
 #include "game-loader/newbie/NewbieSPHelper.h"
 
-#include "instance/ComponentFactory.h"
 #include "loader/DisplayLoader.h"
 #include "loader/tests/fake_net.h"
 #include "runtime/backend/headless/headless_stage.h"
@@ -13,6 +12,7 @@
 #include "runtime/platform/platform.h"
 #include "runtime/util/zlib.h"
 #include "game-loader/Framework.h"
+#include "ui/ComponentFactory.h"
 
 using gameloader::NormalLuncher;
 using gameloader::StallWatch;

@@ -1,7 +1,6 @@
 // The names other modules use to reach the framework: each must resolve through the
 // shared definition space, since the host game client links against nothing of ours.
 // Extend the table as subsystems are built.
-#include "instance/ComponentFactory.h"
 #include "instance/LayerManager.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
@@ -9,6 +8,7 @@
 #include "runtime/display/sprite.h"
 #include "runtime/tests/support/test_runtime.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
 #include "ui/vo/FileVo.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 // A runtime of its own, a headless stage with the stage reference, and a few
 // classes that component sets in the tests name.
-#include "instance/ComponentFactory.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/tests/support/test_runtime.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/core/Component.h"
 #include "ui/tip/ShowTipManager.h"
 
