@@ -54,7 +54,7 @@ TEST_F(PageBridgeTest, PageCallsInOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"ExitGameToLogin", "callInterruption|demo|turkey"}));
 
     calls.clear();
-    Framework::current().desktop.reset(); // not marked a desktop client any more
+    gameloader::Framework::current().desktop.reset(); // not marked a desktop client any more
     m.navigateToStore("Oyun", "  https://site/  ");
     m.existGame("https://home/\";alert(1);//", "demo", "other");
     EXPECT_EQ(calls, (std::vector<std::string>{"addfavorite|https://site/|Oyun", "addToFavorite|",
