@@ -1,11 +1,11 @@
 #include "effect/Effects.h"
 
-#include "instance/ComponentFactory.h"
 #include "runtime/core/error.h"
 #include "runtime/display/bitmap_data.h"
 #include "runtime/display/filters.h"
 #include "runtime/display/geom_values.h"
 #include "runtime/loop/event_loop.h"
+#include "ui/ComponentFactory.h"
 #include "utils/ObjectUtils.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "runtime/display/bitmap.h"
 #include "runtime/display/sprite.h"
 #include "runtime/display/tween.h"
-#include "ui/core/Disposeable.h"
+#include "utils/Disposeable.h"
 
 #include <map>
 #include <memory>

@@ -3,14 +3,14 @@
 // so that property texts (copyPorpertiesByXML), layout rectangles (InnerRectangle,
 // OuterRectPos), filters and bitmap sizes are all read from the input, then laid out,
 // drawn and disposed. Failures are fine; crashes, undefined behaviour and hangs are not.
-#include "instance/ComponentFactory.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/core/error.h"
 #include "runtime/display/display_object.h"
 #include "runtime/loop/event_loop.h"
 #include "toplevel/StageReferance.h"
-#include "ui/core/Disposeable.h"
+#include "ui/ComponentFactory.h"
+#include "utils/Disposeable.h"
 
 #include <cstddef>
 #include <cstdint>

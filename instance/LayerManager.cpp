@@ -6,10 +6,10 @@
 #include "runtime/display/tween.h"
 #include "toplevel/StageReferance.h"
 #include "ui/core/Component.h"
-#include "ui/core/Disposeable.h"
-#include "ui/core/IManualSize.h"
 #include "ui/tip/ShowTipManager.h"
 #include "utils/DisplayUtils.h"
+#include "utils/Disposeable.h"
+#include "utils/IManualSize.h"
 #include "utils/ObjectUtils.h"
 
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "toplevel/SceneFits.h"
 
+#include "runtime/core/definition_space.h"
 #include "runtime/display/input_events.h"
 #include "runtime/platform/runtime_facts.h"
-#include "utils/ClassUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,7 +223,7 @@ void StageReferance::bindSceneEvents() {
 void StageReferance::setStageMouseChildren(bool on) {
     _stageMouseChildren = on;
     if (_stage) _stage->setMouseChildren(on);
-    rt::ClassInfo* director = utils::ClassUtils::uiSourceDomain()->findClass(kDirector);
+    rt::ClassInfo* director = rt::DefinitionSpace::shared().findClass(kDirector);
     if (!director) return;
     rt::Value instance = director->getStatic("instance");
     if (!instance.isObject()) return;

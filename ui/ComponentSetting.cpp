@@ -1,5 +1,6 @@
 #include "ui/ComponentSetting.h"
 
+#include "runtime/modules/container.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/text.h"
 
@@ -7,6 +8,9 @@
 #include <numbers>
 
 namespace ui {
+
+static_assert(std::string_view(ComponentSetting::MODULE_EXTENSION) == rt::kModuleExtension,
+              "the framework names module files as the runtime writes them");
 
 namespace {
 

@@ -2,9 +2,9 @@
 // into the component factory, as the launch does before it starts the host; the target
 // is under 50 ms. The inflate-and-read part alone is measured beside it.
 #include "game-loader/launch/UiPackage.h"
-#include "instance/ComponentFactory.h"
 #include "runtime/core/xml.h"
 #include "runtime/util/zlib.h"
+#include "ui/ComponentFactory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // each change three properties inside a bracket, a pointer move over 200 buttons and one
 // frame of a shine over a 400 x 300 display.
 #include "effect/Effects.h"
-#include "instance/ComponentFactory.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/controls/BaseButton.h"
 #include "ui/core/Component.h"
 

@@ -121,7 +121,10 @@ struct CacheTest : ::testing::Test {
     VuskPack::LogFunction logger() {
         return [this](const std::string& line) { log.push_back(line); };
     }
-    void start() { VuskPack::init(base(), logger()); }
+    // Reports carry the error text as their body.
+    void start() {
+        VuskPack::init(base(), logger(), [](const std::string&, const std::string& error) { return error; });
+    }
 
     // Runs the loop (the virtual clock jumps over idle stretches) until `done` holds.
     bool runUntil(const std::function<bool()>& done, double wallMs = 8000) { return loop.runUntil(done, wallMs); }

@@ -3,7 +3,6 @@
 #include "game-loader/launch/UiPackage.h"
 #include "game-loader/newbie/NewbieSPHelper.h"
 
-#include "instance/ComponentFactory.h"
 #include "loader/DisplayLoader.h"
 #include "loader/tests/fake_net.h"
 #include "runtime/backend/headless/headless_stage.h"
@@ -12,6 +11,7 @@
 #include "runtime/events/error_scope.h"
 #include "runtime/platform/platform.h"
 #include "runtime/util/zlib.h"
+#include "ui/ComponentFactory.h"
 
 using gameloader::NormalLuncher;
 using gameloader::StallWatch;

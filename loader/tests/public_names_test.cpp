@@ -1,13 +1,13 @@
 // The names other modules use to reach the framework: each must resolve through the
 // shared definition space, since the host game client links against nothing of ours.
 // Extend the table as subsystems are built.
-#include "instance/ComponentFactory.h"
 #include "instance/LayerManager.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/core/object.h"
 #include "runtime/display/sprite.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
 #include "ui/vo/FileVo.h"
 

@@ -2,12 +2,13 @@
 // Character creation on a headless stage with the load queue on a hand-driven network:
 // stand-in art under the interface module's names, the component set, and small text
 // tables for the word filter, the names library and the language.
-#include "game-loader/manager/DesktopManager.h"
+#include "game-loader/newbie/NewbieSPHelper.h"
 #include "loader/FilterWordAnalyzer.h"
 #include "loader/LanguageAnalyzer.h"
 #include "loader/NamesLibAnalyzer.h"
 #include "loader/tests/fake_net.h"
 #include "manager/AgentFilterManager.h"
+#include "manager/DesktopManager.h"
 #include "manager/FilterWordManager.h"
 #include "manager/LanguageMgr.h"
 #include "manager/NamesLibManager.h"
@@ -100,7 +101,7 @@ protected:
         view.reset();
         creation::MainFigureView::setRandomSource(nullptr);
         resetTexts();
-        gameloader::DesktopManager::Instance().resetForTests();
+        manager::DesktopManager::Instance().resetForTests();
         instance::ComponentFactory::resetForTests();
         toplevel::StageReferance::resetForTests();
         screen.reset();
@@ -127,7 +128,8 @@ protected:
     void open(int position, std::function<void()> continuation = [] {}) {
         random = std::make_unique<FixedRandom>(uint64_t(position - 1));
         creation::MainFigureView::setRandomSource(random.get());
-        view = creation::MainFigureView::create(account, std::move(continuation));
+        view = creation::MainFigureView::create(account, std::move(continuation),
+                                                gameloader::NewbieSPHelper::storeNameChosen);
         screen->stage().addChild(view);
     }
     void typeIntoName(const std::string& text) {

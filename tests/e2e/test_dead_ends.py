@@ -126,6 +126,10 @@ class DeadEnds(unittest.TestCase):
                 with open(record, encoding="utf-8") as f:
                     requests = [json.loads(line) for line in f if line.strip()]
                 self.assertEqual(sum(r["path"] == path for r in requests), asked)
+                # The request that finally failed is named once in the log, with its cause and tries.
+                failed = [l for l in self.log() if l.startswith("request failed: " + base + path + " (")]
+                self.assertEqual(len(failed), 1, self.log())
+                self.assertTrue(failed[0].endswith(" after %d attempt%s" % (asked, "s" if asked > 1 else "")), failed)
 
 
 if __name__ == "__main__":

@@ -96,6 +96,9 @@ class SelfHealingRoad(unittest.TestCase, test_game.CityChecks):
         self.assertEqual(statuses[:6], [404] * 6, statuses)
         self.assertIn(200, statuses)
         self.assertNotIn("Oyun yüklenemedi", "\n".join(log))
+        # The load that gave up is named in the log with its status and tries.
+        self.assertTrue(any(l.startswith("load failed: " + site.base + "/resource/2_") and
+                            l.endswith(" (HTTP 404) after 4 attempts") for l in log), log)
         self.assertCity(final)
 
     def test_the_storage_directory_is_private(self):

@@ -1,11 +1,11 @@
 #pragma once
 // A headless stage with the stage reference, a fresh factory and tip manager, and a few
 // classes that component sets in the tests name.
-#include "instance/ComponentFactory.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/loop/event_loop.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/core/Component.h"
 #include "ui/tip/ShowTipManager.h"
 

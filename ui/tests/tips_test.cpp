@@ -1,7 +1,7 @@
 #include "loader/LoaderManagerII.h"
 #include "runtime/display/input_events.h"
-#include "ui/core/IManualSize.h"
 #include "ui/tests/framework_fixture.h"
+#include "utils/IManualSize.h"
 
 using fixture::BoxTip;
 using fixture::FrameworkTest;

@@ -6,6 +6,7 @@
 #include "ui/tip/Directions.h"
 #include "ui/tip/TipInterfaces.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,8 +35,10 @@ public:
     static rt::Point getTipPosByDirction(const rt::DisplayObject& tip, ITipedDisplay& target, int direction);
     // The first direction that fits the stage, else the one that needs the least shift.
     static DirectionPos chooseDirection(const rt::DisplayObject& tip, ITipedDisplay& target, rt::Point origin);
-    // Asks once for the modules that bring the tip styles.
+    // Asks once for the modules that bring the tip styles, through the loader that whoever
+    // wires the framework hands over (the load queue).
     void startLoader();
+    void setTipModuleLoader(std::function<void()> load) { loadTipModules_ = std::move(load); }
     bool loaderStarted() const { return loaderStarted_; }
 
     // None once the current target is gone, disposed or not.
@@ -59,6 +62,7 @@ private:
     void hideStyle(const std::string& style);
 
     std::weak_ptr<rt::DisplayObjectContainer> container_;
+    std::function<void()> loadTipModules_;
     std::map<ITipedDisplay*, std::unique_ptr<Registration>> targets_;
     std::map<std::string, std::shared_ptr<rt::DisplayObject>> cache_;
     // The current target is held weakly: a target may be destroyed without dispose while

@@ -2,7 +2,6 @@
 // shared space beside the framework, its interface package fed to the factory, the
 // launcher constructed by name and started, its own loads answered by hand.
 #include "contracts/host_game.h"
-#include "instance/ComponentFactory.h"
 #include "instance/LayerManager.h"
 #include "loader/tests/fake_net.h"
 #include "manager/FilterWordManager.h"
@@ -16,6 +15,7 @@
 #include "runtime/util/zlib.h"
 #include "shell/title_diag.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/controls/BaseButton.h"
 #include "ui/controls/Frame.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // Creates finished objects by style name from the component sets it was fed.
-#include "instance/ComponentModel.h"
 #include "runtime/display/bitmap_data.h"
 #include "runtime/display/display_object.h"
 #include "runtime/display/filters.h"
+#include "ui/ComponentModel.h"
 
 #include <map>
 #include <memory>

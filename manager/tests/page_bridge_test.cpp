@@ -1,13 +1,12 @@
-#include "game-loader/manager/DesktopManager.h"
-#include "game-loader/manager/ExternalInterfaceManager.h"
-#include "game-loader/manager/PageBridge.h"
-#include "game-loader/utils/ErrorLog.h"
+#include "manager/DesktopManager.h"
+#include "manager/ExternalInterfaceManager.h"
+#include "manager/PageBridge.h"
 
 #include "runtime/core/error.h"
 
 #include <gtest/gtest.h>
 
-using namespace gameloader;
+using namespace manager;
 
 namespace {
 
@@ -74,15 +73,4 @@ TEST_F(PageBridgeTest, LeavingWithoutPageOrDesktopOpensTheCurrentWindow) {
     DesktopManager::Instance().loginNew();
     EXPECT_EQ(DesktopManager::Instance().desktopType(), 4);
     EXPECT_TRUE(DesktopManager::Instance().isDesktop());
-}
-
-TEST(ErrorLog, EntryTextAndAddress) {
-    EXPECT_EQ(ErrorLog::entryText(rt::Value(42), "x"), "UserId:42  x");
-    auto request = ErrorLog::entryRequest(rt::Value(42), "x", "http://site/");
-    EXPECT_EQ(request->url, "http://site/logReuest");
-    EXPECT_EQ(request->method, "GET");
-    auto vars = std::dynamic_pointer_cast<rt::HttpVariables>(request->data.object());
-    ASSERT_TRUE(vars);
-    EXPECT_EQ(vars->variable("level").toString(), "5000");
-    EXPECT_EQ(vars->variable("text").toString(), "UserId:42  x");
 }

@@ -1,4 +1,4 @@
-#include "instance/ComponentGroupManager.h"
+#include "ui/ComponentGroupManager.h"
 
 #include "events/ComponentEvent.h"
 #include "ui/core/Component.h"

@@ -1,8 +1,8 @@
-#include "instance/ComponentFactory.h"
+#include "ui/ComponentFactory.h"
 
-#include "instance/ComponentGroupManager.h"
 #include "runtime/core/error.h"
 #include "runtime/util/text.h"
+#include "ui/ComponentGroupManager.h"
 #include "ui/core/Component.h"
 #include "ui/image/CustomBitmap.h"
 #include "utils/ArgumentList.h"

@@ -1,8 +1,8 @@
-#include "game-loader/manager/DesktopManager.h"
+#include "manager/DesktopManager.h"
 
-#include "game-loader/manager/PageBridge.h"
+#include "manager/PageBridge.h"
 
-namespace gameloader {
+namespace manager {
 
 std::shared_ptr<DesktopManager> DesktopManager::InstancePtr() {
     static auto instance = std::make_shared<DesktopManager>();
@@ -33,4 +33,4 @@ VORNA_DEFINE_CLASS(DesktopManager, "manager.DesktopManager") {
         .accessor("desktopType", &DesktopManager::desktopType);
 }
 
-} // namespace gameloader
+} // namespace manager
