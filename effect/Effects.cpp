@@ -235,11 +235,6 @@ void AlphaShinerAnimation::dispose() {
 
 // --- manager ---
 
-EffectManager& EffectManager::Instance() {
-    static EffectManager manager;
-    return manager;
-}
-
 EffectPtr EffectManager::creatEffectByEffectType(int type) {
     switch (type) {
     case EffectTypes::ADD_MOVIE_EFFECT: return std::make_shared<AddMovieEffect>(getEffectID());
@@ -271,7 +266,7 @@ void EffectManager::removeEffect(const EffectPtr& effect) {
     effect->dispose();
 }
 
-void EffectManager::resetForTests() {
+EffectManager::~EffectManager() {
     for (auto& [id, e] : effects_)
         e->dispose();
     effects_.clear();

@@ -19,22 +19,6 @@ namespace instance {
 
 using toplevel::StageReferance;
 
-namespace {
-std::shared_ptr<LayerManager>& slot() {
-    static std::shared_ptr<LayerManager> manager;
-    return manager;
-}
-} // namespace
-
-LayerManager& LayerManager::Instance() {
-    return *InstancePtr();
-}
-
-std::shared_ptr<LayerManager> LayerManager::InstancePtr() {
-    if (!slot()) slot() = std::make_shared<LayerManager>();
-    return slot();
-}
-
 void LayerManager::setup(rt::Stage& stage) {
     if (isSetUp()) return;
     auto root = StageReferance::layoutRootPtr();
@@ -223,7 +207,8 @@ void LayerManager::closeMenusOutside(rt::PointF p) {
         utils::ObjectUtils::disposeObject(rt::Value(rt::ObjectPtr(child)));
 }
 
-void LayerManager::resetForTests() {
+// The layers leave the stage with their manager.
+LayerManager::~LayerManager() {
     menuPress_.remove();
     menuPressOnStage_.remove();
     sizeWatch_.remove();

@@ -4,13 +4,6 @@
 
 namespace manager {
 
-std::shared_ptr<DesktopManager> DesktopManager::InstancePtr() {
-    static auto instance = std::make_shared<DesktopManager>();
-    return instance;
-}
-
-DesktopManager& DesktopManager::Instance() { return *InstancePtr(); }
-
 void DesktopManager::checkIsDesktop() {
     auto& page = PageBridge::current();
     if (!page.available()) return;

@@ -22,8 +22,6 @@ public:
     // Fails with the bridge's error when there is no page.
     void backToLogin();
 
-    void resetForTests() { desktopType_ = 0; }
-
 private:
     int desktopType_ = 0;
 };

@@ -12,32 +12,6 @@
 
 namespace instance {
 
-namespace {
-std::shared_ptr<ComponentFactory>& factorySlot() {
-    static std::shared_ptr<ComponentFactory> factory;
-    return factory;
-}
-} // namespace
-
-ComponentFactory& ComponentFactory::Instance() {
-    return *InstancePtr();
-}
-
-std::shared_ptr<ComponentFactory> ComponentFactory::InstancePtr() {
-    auto& slot = factorySlot();
-    if (!slot) {
-        slot = std::make_shared<ComponentFactory>();
-        // Class names are looked up in the space the factory runs in.
-        utils::ClassUtils::setUiSourceDomain(rt::DefinitionSpace::sharedPtr());
-    }
-    return slot;
-}
-
-void ComponentFactory::resetForTests() {
-    factorySlot().reset();
-    ComponentGroupManager::Instance().resetForTests();
-}
-
 void ComponentFactory::setupText(std::string_view text) {
     setup(rt::XmlValue::parse(text));
 }

@@ -22,8 +22,6 @@ public:
 
     static ComponentFactory& Instance();
     static std::shared_ptr<ComponentFactory> InstancePtr();
-    // Tests: a new, empty factory (ids from 1 again).
-    static void resetForTests();
 
     void setup(const rt::XmlPtr& set) { model_->addComponentSet(set); }
     // Parses the text first: a document that is not XML changes nothing.

@@ -7,11 +7,6 @@
 
 namespace instance {
 
-ComponentGroupManager& ComponentGroupManager::Instance() {
-    static ComponentGroupManager manager;
-    return manager;
-}
-
 void ComponentGroupManager::addGroups(const std::string& key, const std::shared_ptr<ui::Component>& component) {
     for (const std::string& group : component->groups()) {
         // Members are taken out before they hear of the conflict, so their disposal can
@@ -82,7 +77,7 @@ size_t ComponentGroupManager::groupSize(const std::string& group) const {
     return it == groups_.end() ? 0 : it->second.size();
 }
 
-void ComponentGroupManager::resetForTests() {
+ComponentGroupManager::~ComponentGroupManager() {
     for (auto& [c, handle] : watched_)
         handle.remove();
     watched_.clear();

@@ -287,6 +287,29 @@ void addToMd5Dic(rt::Value value) {
 }
 } // namespace
 
+void ComponentSetting::releaseState() {
+    LANGUAGE.clear();
+    REQUEST_PATH.clear();
+    TEMPLATE_PATH.clear();
+    RESOURCE_PATH.clear();
+    BACKUP_RESOURCE_PATH.clear();
+    ISFROMHTTPS = false;
+    SITE.clear();
+    LOGIN_RND = 0;
+    VERTION_PATH.clear();
+    ResloveConfigXMLPathCall = {};
+    ResloveConfigZipPathCall = {};
+    ResloveConfigUISourcePathCall = {};
+    storyMoviePathCall = {};
+    debugPathLayout = false;
+    md5Dic.clear();
+    MD5_OBJECT->clear();
+    roleNum = 0;
+    useStage3D = false;
+    COMBOX_LIST_LAYER = {};
+    workedResourcePath_.clear();
+}
+
 VORNA_DEFINE_CLASS(ComponentSetting, "com.brelwick.ui.ComponentSetting") {
     using CS = ComponentSetting;
     cls.staticAccessor("MD5_OBJECT", [] { return rt::Value(CS::MD5_OBJECT); })

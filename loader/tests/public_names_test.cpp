@@ -6,6 +6,7 @@
 #include "runtime/core/definition_space.h"
 #include "runtime/core/object.h"
 #include "runtime/display/sprite.h"
+#include "runtime/tests/support/test_runtime.h"
 #include "toplevel/StageReferance.h"
 #include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
@@ -286,6 +287,7 @@ rt::ClassInfo& classNamed(const char* name) {
 } // namespace
 
 TEST(PublicNames, TheStageReferenceByName) {
+    rt::test::TestRuntime runtime;
     rt::HeadlessStage screen(1000, 600);
     toplevel::StageReferance::setup(screen.stagePtr());
     auto& stage = classNamed("com.brelwick.toplevel.StageReferance");
@@ -315,7 +317,6 @@ TEST(PublicNames, TheStageReferenceByName) {
     stage.setStatic("stageWidth", rt::Value(900));
     stage.callStatic("commit", {});
     EXPECT_EQ(resizes, 1);
-    toplevel::StageReferance::resetForTests();
 }
 
 TEST(PublicNames, SingletonsAndScreensByName) {
@@ -344,6 +345,7 @@ TEST(PublicNames, SingletonsAndScreensByName) {
 }
 
 TEST(PublicNames, TheVersionTableAndTheLayersByName) {
+    rt::test::TestRuntime runtime;
     auto& settings = classNamed("com.brelwick.ui.ComponentSetting");
     auto view = settings.getStatic("md5Dic").object();
     ASSERT_TRUE(view);
@@ -371,6 +373,4 @@ TEST(PublicNames, TheVersionTableAndTheLayersByName) {
     ASSERT_EQ(table->size(), 1u);
     EXPECT_EQ(table->at(0).get("target").object(), box);
     EXPECT_TRUE(table->at(0).get("keepCentred").toBool());
-    layers.resetForTests();
-    toplevel::StageReferance::resetForTests();
 }

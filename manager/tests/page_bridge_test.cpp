@@ -3,6 +3,8 @@
 #include "manager/PageBridge.h"
 
 #include "runtime/core/error.h"
+#include "runtime/tests/support/test_runtime.h"
+#include "game-loader/Framework.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +15,9 @@ namespace {
 // A hosting page that records what it is asked.
 class PageBridgeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = PageBridge::current();
-        DesktopManager::Instance().resetForTests();
-    }
-    void TearDown() override {
-        PageBridge::current() = saved_;
-        DesktopManager::Instance().resetForTests();
-    }
+    void SetUp() override { saved_ = PageBridge::current(); }
+    void TearDown() override { PageBridge::current() = saved_; }
+    rt::test::TestRuntime runtime;
     void withPage(bool available) {
         auto& b = PageBridge::current();
         b.available = [available] { return available; };
@@ -57,7 +54,7 @@ TEST_F(PageBridgeTest, PageCallsInOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"ExitGameToLogin", "callInterruption|demo|turkey"}));
 
     calls.clear();
-    DesktopManager::Instance().resetForTests();
+    gameloader::Framework::current().desktop.reset(); // not marked a desktop client any more
     m.navigateToStore("Oyun", "  https://site/  ");
     m.existGame("https://home/\";alert(1);//", "demo", "other");
     EXPECT_EQ(calls, (std::vector<std::string>{"addfavorite|https://site/|Oyun", "addToFavorite|",

@@ -58,11 +58,8 @@ private:
 
 // Every picture the screen names, as plain swatches.
 inline void defineStandInArt() {
+    // Into this test's space: each test's runtime starts from the application's classes.
     auto& space = rt::DefinitionSpace::shared();
-    static bool done = false;
-    if (done) return;
-    done = true;
-    space.adoptPendingClasses();
     auto swatch = rt::Value(fixture::Swatch::staticClass().object());
     std::vector<std::string> pictures = {"Back", "Back01", "Back02", "btnOkBg", "btnOkTxt", "ShaiziBtn"};
     for (int n = 1; n <= 6; ++n)
@@ -79,10 +76,8 @@ protected:
     void SetUp() override {
         QueueTest::SetUp();
         defineStandInArt();
-        instance::ComponentFactory::resetForTests();
         screen = std::make_unique<rt::HeadlessStage>(1000, 600);
         toplevel::StageReferance::setup(screen->stagePtr());
-        resetTexts();
         setUpTexts("<>\nadmin\nküfür\n", "aksoy\nayşe\nali\n",
                    "noviceII.node.AddUserNameFrame.describt01:Bir ad seç\n"
                    "noviceII.node.AddUserNameFrame.describt03:Ad çok kısa\n"
@@ -100,18 +95,15 @@ protected:
         if (view) view->dispose();
         view.reset();
         creation::MainFigureView::setRandomSource(nullptr);
-        resetTexts();
-        manager::DesktopManager::Instance().resetForTests();
-        instance::ComponentFactory::resetForTests();
-        toplevel::StageReferance::resetForTests();
         screen.reset();
         QueueTest::TearDown();
     }
+    // No text tables, as before they arrive.
     static void resetTexts() {
-        manager::FilterWordManager::resetForTests();
-        manager::LanguageMgr::resetForTests();
-        manager::NamesLibManager::resetForTests();
-        manager::AgentFilterManager::resetForTests();
+        manager::FilterWordManager::releaseState();
+        manager::LanguageMgr::releaseState();
+        manager::NamesLibManager::releaseState();
+        manager::AgentFilterManager::releaseState();
     }
     static void setUpTexts(const std::string& dirty, const std::string& names, const std::string& language) {
         auto filter = std::make_shared<loader::FilterWordAnalyzer>();

@@ -153,7 +153,6 @@ TEST_F(TipsTest, AStyleThatCannotBeMadeAsksForTheTipModulesOnce) {
     screen->move(450, 315);
     EXPECT_TRUE(ui::ShowTipManager::Instance().loaderStarted());
     EXPECT_EQ(layer->numChildren(), 0);
-    loader::LoaderManagerII::resetForTests();
 }
 
 } // namespace

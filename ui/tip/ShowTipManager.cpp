@@ -57,11 +57,6 @@ std::vector<int> directionList(const std::string& text) {
 
 } // namespace
 
-ShowTipManager& ShowTipManager::Instance() {
-    static ShowTipManager manager;
-    return manager;
-}
-
 void ShowTipManager::setup(std::shared_ptr<rt::DisplayObjectContainer> container) {
     container_ = container;
 }
@@ -311,7 +306,7 @@ void ShowTipManager::startLoader() {
     if (loadTipModules_) loadTipModules_();
 }
 
-void ShowTipManager::resetForTests() {
+ShowTipManager::~ShowTipManager() {
     stopFollowing();
     targets_.clear();
     cache_.clear();

@@ -1,5 +1,5 @@
 #pragma once
-// Shows hover tips: one tip object per tip style, kept for the life of the process, placed
+// Shows hover tips: one tip object per tip style, kept for the life of the framework, placed
 // beside the pointer or on the first preferred side of the control that keeps it on the stage.
 #include "runtime/display/container.h"
 #include "runtime/events/event_dispatcher.h"
@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace gameloader {
+class Framework;
+}
 
 namespace ui {
 
@@ -46,10 +50,10 @@ public:
     rt::DisplayObject* cachedTip(const std::string& style) const;
     static bool TEST_CMD_SWITCH_HIDE;
 
-    // Tests: forgets the container, targets and cached tips.
-    void resetForTests();
+    ~ShowTipManager();
 
 private:
+    friend class gameloader::Framework;
     ShowTipManager() = default;
     struct Registration {
         std::weak_ptr<rt::EventDispatcher> target;
