@@ -4,6 +4,7 @@
 #include "events/FrameEvent.h"
 #include "runtime/display/input_events.h"
 #include "runtime/display/stage.h"
+#include "runtime/util/numbers.h"
 #include "toplevel/StageReferance.h"
 #include "ui/ComponentFactory.h"
 #include "ui/text/FilterFrameText.h"
@@ -159,7 +160,7 @@ void Frame::onProppertiesUpdate() {
         placeClose();
     }
     if ((sized || changed("moveInnerRect")) && moveRect_) {
-        rt::Rectangle r = moveRect_->getInnerRect(int(width_), int(height_));
+        rt::Rectangle r = moveRect_->getInnerRect(rt::clampToInt(width_), rt::clampToInt(height_));
         moveArea_->graphics().clear();
         moveArea_->graphics().beginFill(0, 0);
         moveArea_->graphics().drawRect(r.x, r.y, r.width, r.height);
