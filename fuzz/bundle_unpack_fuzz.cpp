@@ -10,14 +10,17 @@
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/tests/support/http_test_server.h"
+#include "runtime/util/byte_array.h"
 #include "runtime/util/md5.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -69,10 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loop.runUntil([&] { return over; }, 3000);
 
     const fs::path root = fuzzing::scratchDir() / "storage" / devicecache::DIR;
-    for (const auto& f : parsed.files) {
-        if (f.bundle < 0) continue;
-        rt::FileRef copy = rt::FileRef::storage(std::string(devicecache::DIR) + "/" + f.path);
-        if (copy.exists() && !copy.isDirectory() && rt::md5Hex(copy.readText()) != f.md5) __builtin_trap();
+    // A path listed twice is wanted as its last line says.
+    std::map<std::string, const devicecache::FileLine*> wanted;
+    for (const auto& f : parsed.files)
+        wanted[f.path] = &f;
+    for (const auto& [path, f] : wanted) {
+        if (f->bundle < 0) continue;
+        rt::FileRef copy = rt::FileRef::storage(std::string(devicecache::DIR) + "/" + path);
+        if (copy.exists() && !copy.isDirectory()) {
+            std::vector<uint8_t> bytes = copy.readAll().vector();
+            if (rt::md5Hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) != f->md5)
+                __builtin_trap();
+        }
     }
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(fuzzing::scratchDir() / "storage", ec);
