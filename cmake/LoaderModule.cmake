@@ -3,13 +3,14 @@
 # in the folder's CMakeLists.txt with the folders it may use, its sources and its tests:
 #
 #   vorna_loader_folder(<folder> [USES <folders...>] [LINK <libraries...>] [HEADERS_ONLY])
-#   target_sources(loader_<folder> PRIVATE <sources...>)     # "-" in a folder name becomes "_"
+#   target_sources(loader_<folder> PRIVATE <sources...>)     # "-" and "/" in a folder name become "_"
 #   target_sources(loader_tests PRIVATE tests/<tests...>)
 #
 # Every folder's objects go into the one library, so the module keeps one shape and the
-# symbols it always exported.
-set(LOADER_MODULE_FOLDERS contracts events geom utils toplevel ui instance effect loaderii loader manager
-    loading register game-loader)
+# symbols it always exported. The folders each may use are the README's table of allowed
+# dependencies (Layout), which scripts/check-layering holds the includes and these lists to.
+set(LOADER_MODULE_FOLDERS contracts events geom toplevel utils ui instance effect loader/data loaderii loader
+    manager loading register game-loader)
 
 add_library(vorna_loader SHARED)
 target_link_libraries(vorna_loader PUBLIC vorna_runtime)
@@ -28,7 +29,7 @@ gtest_discover_tests(loader_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
 
 function(vorna_loader_folder folder)
   cmake_parse_arguments(PARSE_ARGV 1 F "HEADERS_ONLY" "" "USES;LINK")
-  string(REPLACE "-" "_" target loader_${folder})
+  string(REGEX REPLACE "[-/]" "_" target loader_${folder})
   if(F_HEADERS_ONLY)
     set(scope INTERFACE)
     add_library(${target} INTERFACE)
@@ -42,7 +43,7 @@ function(vorna_loader_folder folder)
     if(NOT used IN_LIST LOADER_MODULE_FOLDERS)
       message(FATAL_ERROR "${folder}: USES names ${used}, which is no folder of the loader module")
     endif()
-    string(REPLACE "-" "_" used_target loader_${used})
+    string(REGEX REPLACE "[-/]" "_" used_target loader_${used})
     target_link_libraries(${target} ${scope} ${used_target})
   endforeach()
   target_link_libraries(vorna_loader PUBLIC ${target})

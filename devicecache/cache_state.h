@@ -57,6 +57,7 @@ struct BundleJob {
 struct CacheState {
     std::string base;
     VuskPack::LogFunction log;
+    VuskPack::ReportBody reportBody;
     bool started = false;
     bool erken = false;
 

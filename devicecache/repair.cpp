@@ -7,9 +7,6 @@
 
 #include "contracts/game_site.h"
 
-#include "shell/error_report.h"
-#include "shell/platform_facts.h"
-
 #include "runtime/core/definition_space.h"
 #include "runtime/display/input_events.h"
 #include "runtime/display/sprite.h"
@@ -167,24 +164,13 @@ std::optional<std::string> VuskPack::onar() {
 
 void ownReport(const std::string& text) {
     auto& s = state();
-    if (s.ownReports >= MAX_OWN_REPORTS) return;
+    if (s.ownReports >= MAX_OWN_REPORTS || !s.reportBody) return;
     ++s.ownReports;
     try {
-        const auto& facts = shell::PlatformFacts::current();
-        shell::ReportFields f;
-        try {
-            f.version = facts.appVersion();
-        } catch (...) {
-            say("repair report: no version: " + errorMessage(std::current_exception()));
-        }
-        f.os = facts.os();
-        f.mobile = facts.isMobile();
-        f.user = accountName();
-        f.error = text.substr(0, 1500);
         auto request = std::make_shared<rt::HttpRequest>(s.base + contracts::site::ERROR_REPORT);
         request->method = "POST";
         request->contentType = "text/plain";
-        request->data = rt::Value(shell::reportJson(f));
+        request->data = rt::Value(s.reportBody(accountName(), text.substr(0, 1500)));
         auto loader = std::make_shared<rt::HttpLoader>();
         std::weak_ptr<rt::HttpLoader> weak = loader;
         auto done = [weak](rt::Event&) {

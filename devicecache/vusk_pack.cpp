@@ -468,20 +468,22 @@ void sweepTornWrites() {
 }
 } // namespace
 
-void VuskPack::erken(const std::string& baseAddress, LogFunction log) {
+void VuskPack::erken(const std::string& baseAddress, LogFunction log, ReportBody reportBody) {
     auto& s = state();
     s.base = baseAddress;
     s.log = std::move(log);
+    if (reportBody) s.reportBody = std::move(reportBody);
     sweepTornWrites();
     readPreDownloadIndex();
     s.erken = true;
     requestList();
 }
 
-void VuskPack::init(const std::string& baseAddress, LogFunction log) {
+void VuskPack::init(const std::string& baseAddress, LogFunction log, ReportBody reportBody) {
     auto& s = state();
     s.base = baseAddress;
     s.log = std::move(log);
+    if (reportBody) s.reportBody = std::move(reportBody);
     s.started = true;
     if (!s.erken) {
         sweepTornWrites();
@@ -534,11 +536,13 @@ VORNA_DEFINE_CLASS(VuskPack, "VuskPack") {
         .staticMember("KALICI_PARALLEL", KALICI_PARALLEL)
         .staticMember("KALICI_MAX_BYTES", double(KALICI_MAX_BYTES))
         .staticMember("erken", rt::Value::function("erken", [logOf](rt::Args a) {
-                          erken(a.size() > 0 ? a[0].toString() : std::string(), logOf(a.size() > 1 ? a[1] : rt::Value()));
+                          erken(a.size() > 0 ? a[0].toString() : std::string(), logOf(a.size() > 1 ? a[1] : rt::Value()),
+                                {});
                           return rt::Value();
                       }))
         .staticMember("init", rt::Value::function("init", [logOf](rt::Args a) {
-                          init(a.size() > 0 ? a[0].toString() : std::string(), logOf(a.size() > 1 ? a[1] : rt::Value()));
+                          init(a.size() > 0 ? a[0].toString() : std::string(), logOf(a.size() > 1 ? a[1] : rt::Value()),
+                                {});
                           return rt::Value();
                       }))
         .staticMethod("map", +[](std::string address) { return map(address); })

@@ -17,6 +17,9 @@ class VuskPack : public rt::Object {
     VORNA_OBJECT(VuskPack, rt::Object)
 public:
     using LogFunction = std::function<void(const std::string&)>;
+    // The body of an error report to the game site for an account and an error text, in the
+    // form the shell sends its own reports in.
+    using ReportBody = std::function<std::string(const std::string& user, const std::string& error)>;
 
     static constexpr int START_DELAY_MS = 15000;
     static constexpr int PARALLEL = 2;
@@ -25,10 +28,11 @@ public:
     static constexpr int KALICI_PARALLEL = 3;
     static constexpr std::int64_t KALICI_MAX_BYTES = std::int64_t(2048) * 1024 * 1024;
 
+    // A start without a report body (a start by name) keeps the one given before, if any.
     // The early start on Android and iOS.
-    static void erken(const std::string& baseAddress, LogFunction log);
+    static void erken(const std::string& baseAddress, LogFunction log, ReportBody reportBody);
     // The full start at the hand-off, before the loader module is loaded.
-    static void init(const std::string& baseAddress, LogFunction log);
+    static void init(const std::string& baseAddress, LogFunction log, ReportBody reportBody);
 
     // The loader's hook: a local "app-storage:/" address for a trusted copy, else the
     // address unchanged.

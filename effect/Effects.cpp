@@ -1,11 +1,11 @@
 #include "effect/Effects.h"
 
-#include "instance/ComponentFactory.h"
 #include "runtime/core/error.h"
 #include "runtime/display/bitmap_data.h"
 #include "runtime/display/filters.h"
 #include "runtime/display/geom_values.h"
 #include "runtime/loop/event_loop.h"
+#include "ui/ComponentFactory.h"
 #include "utils/ObjectUtils.h"
 
 #include <cmath>
@@ -235,11 +235,6 @@ void AlphaShinerAnimation::dispose() {
 
 // --- manager ---
 
-EffectManager& EffectManager::Instance() {
-    static EffectManager manager;
-    return manager;
-}
-
 EffectPtr EffectManager::creatEffectByEffectType(int type) {
     switch (type) {
     case EffectTypes::ADD_MOVIE_EFFECT: return std::make_shared<AddMovieEffect>(getEffectID());
@@ -271,7 +266,7 @@ void EffectManager::removeEffect(const EffectPtr& effect) {
     effect->dispose();
 }
 
-void EffectManager::resetForTests() {
+EffectManager::~EffectManager() {
     for (auto& [id, e] : effects_)
         e->dispose();
     effects_.clear();

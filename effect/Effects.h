@@ -5,7 +5,7 @@
 #include "runtime/display/bitmap.h"
 #include "runtime/display/sprite.h"
 #include "runtime/display/tween.h"
-#include "ui/core/Disposeable.h"
+#include "utils/Disposeable.h"
 
 #include <map>
 #include <memory>
@@ -129,7 +129,8 @@ public:
     void removeEffect(const EffectPtr& effect);
     int getEffectID() { return counter_++; }
     size_t count() const { return effects_.size(); }
-    void resetForTests();
+    // Disposes of the effects still running.
+    ~EffectManager();
 
 private:
     std::map<int, EffectPtr> effects_;

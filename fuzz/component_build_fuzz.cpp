@@ -3,14 +3,17 @@
 // so that property texts (copyPorpertiesByXML), layout rectangles (InnerRectangle,
 // OuterRectPos), filters and bitmap sizes are all read from the input, then laid out,
 // drawn and disposed. Failures are fine; crashes, undefined behaviour and hangs are not.
-#include "instance/ComponentFactory.h"
+#include "game-loader/Framework.h"
+#include "ui/ComponentGroupManager.h"
+#include "ui/ComponentFactory.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/core/error.h"
 #include "runtime/display/display_object.h"
 #include "runtime/loop/event_loop.h"
 #include "toplevel/StageReferance.h"
-#include "ui/core/Disposeable.h"
+#include "ui/ComponentFactory.h"
+#include "utils/Disposeable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         toplevel::StageReferance::setup(s->stagePtr());
         return s;
     }();
-    instance::ComponentFactory::resetForTests();
+    gameloader::Framework::current().componentGroups.reset();
+    gameloader::Framework::current().componentFactory.reset();
     auto& factory = instance::ComponentFactory::Instance();
     try {
         factory.setupText(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -53,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     rt::EventLoop::instance().runOnce(0);
-    instance::ComponentFactory::resetForTests();
+    gameloader::Framework::current().componentGroups.reset();
+    gameloader::Framework::current().componentFactory.reset();
     return 0;
 }

@@ -1,8 +1,8 @@
 // The component-set reader: any bytes as a set document, read into a fresh style model;
 // then every style's parentStyle chain is flattened. Errors are fine, crashes and hangs are not.
-#include "instance/ComponentModel.h"
 #include "runtime/core/error.h"
 #include "runtime/core/xml.h"
+#include "ui/ComponentModel.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> file(data + 2 + indexLength, size - 2 - indexLength);
 
     using loader::LoaderSavingManager;
-    LoaderSavingManager::resetForTests();
+    LoaderSavingManager::releaseState();
     const fs::path kv = fuzzing::scratchDir() / "#kvstore";
     fs::remove_all(kv);
     const std::string address = "http://cdn.test/res/ui/a_1a2b3c4d.png";
@@ -50,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto bytes = std::make_shared<rt::ByteArray>(std::string_view("fresh"));
     LoaderSavingManager::cacheFile("http://cdn.test/res/ui/b.png", bytes, "5tarn");
     LoaderSavingManager::saveFilesToLocal();
-    LoaderSavingManager::resetForTests();
+    LoaderSavingManager::releaseState();
     return 0;
 }

@@ -2,10 +2,10 @@
 // and each body as a component set. Inputs whose first byte is odd are taken as the
 // inflated entries and compressed first, so the record reader is reached too.
 #include "game-loader/launch/UiPackage.h"
-#include "instance/ComponentModel.h"
 #include "runtime/core/error.h"
 #include "runtime/core/xml.h"
 #include "runtime/util/zlib.h"
+#include "ui/ComponentModel.h"
 
 #include <cstddef>
 #include <cstdint>

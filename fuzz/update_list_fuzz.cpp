@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     using loader::LoaderSavingManager;
-    LoaderSavingManager::resetForTests();
+    LoaderSavingManager::releaseState();
     auto index = std::make_shared<rt::ValueMap>();
     for (const char* k : {"res-ui-a_1a2b3c4d-png", "res-ui-b-png", "res-map-c_00000000-jpg"})
         index->set(k, "1a2b3c4d");
@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto idx = LoaderSavingManager::index())
         for (const auto& [k, v] : idx->entries())
             if (k != "version" && !index->has(k)) __builtin_trap();
-    LoaderSavingManager::resetForTests();
+    LoaderSavingManager::releaseState();
     return 0;
 }

@@ -103,7 +103,7 @@ void LoginPreload::loadResources(const ResourceMap& resources, std::function<voi
     }
 }
 
-void LoginPreload::resetForTests() {
+void LoginPreload::releaseState() {
     coreUiListener().remove();
     config_.reset();
     account_.reset();

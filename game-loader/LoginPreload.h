@@ -38,7 +38,8 @@ public:
     static int versionReads() { return versionReads_; }
     static int loaded() { return loaded_; }
     static int needed() { return needed_; }
-    static void resetForTests();
+    // The framework's end: what the pre-load started and read is forgotten.
+    static void releaseState();
 
 private:
     static void runMainPreload();

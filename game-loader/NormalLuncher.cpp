@@ -1,21 +1,19 @@
 #include "game-loader/NormalLuncher.h"
 
-#include "loader/DeviceCopies.h"
-
 #include "game-loader/launch/UiPackage.h"
-#include "game-loader/manager/ExternalInterfaceManager.h"
 #include "game-loader/utils/ErrorLog.h"
-#include "instance/ComponentFactory.h"
 #include "loader/DeviceCopies.h"
 #include "loader/DisplayLoader.h"
 #include "loader/LoaderManagerII.h"
 #include "loader/LoaderSavingManager.h"
+#include "manager/ExternalInterfaceManager.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/core/error.h"
 #include "runtime/platform/runtime_facts.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/text.h"
 #include "runtime/util/trace.h"
+#include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
 
 #include <cstdio>
@@ -59,7 +57,7 @@ NormalLuncher::Services NormalLuncher::defaultServices() {
     s.sendLog = [](const rt::Value& userId, const std::string& message, const rt::XmlPtr& config) {
         ErrorLog::sendLog(userId, message, config);
     };
-    s.refreshWebSite = [] { ExternalInterfaceManager::instance().refreshWebSite(); };
+    s.refreshWebSite = [] { manager::ExternalInterfaceManager::instance().refreshWebSite(); };
     s.debugTrace = [](const std::string& line) {
         if (rt::RuntimeFacts::instance().isDebugger()) std::fprintf(stderr, "%s\n", line.c_str());
     };

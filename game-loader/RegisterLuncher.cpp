@@ -2,7 +2,7 @@
 
 #include "game-loader/LoginPreload.h"
 #include "game-loader/NormalLuncher.h"
-#include "instance/ComponentFactory.h"
+#include "game-loader/newbie/NewbieSPHelper.h"
 #include "instance/LayerManager.h"
 #include "loader/DisplayLoader.h"
 #include "loader/FilterWordAnalyzer.h"
@@ -20,6 +20,7 @@
 #include "register/MainFigureView.h"
 #include "register/RegisterUIConfig.h"
 #include "runtime/util/text.h"
+#include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
 
 #include <cmath>
@@ -180,9 +181,12 @@ void RegisterLuncher::showFigureView() {
     layers.addToLayer(backdrop_, instance::LayerManager::STAGE_TOP_LAYER, true, true,
                       instance::LayerManager::ALPHA_BLOCKGOUND);
     std::weak_ptr<RegisterLuncher> weak = std::static_pointer_cast<RegisterLuncher>(shared_from_this());
-    view_ = creation::MainFigureView::create(account_, [weak] {
-        if (auto self = weak.lock()) self->continueToMainLaunch();
-    });
+    view_ = creation::MainFigureView::create(
+        account_,
+        [weak] {
+            if (auto self = weak.lock()) self->continueToMainLaunch();
+        },
+        NewbieSPHelper::storeNameChosen);
     layers.addToLayer(view_, instance::LayerManager::STAGE_TOP_LAYER, true, true,
                       instance::LayerManager::ALPHA_BLOCKGOUND, 0, true);
     LoginPreload::load(false);

@@ -1,9 +1,9 @@
 #include "game-loader/loading.h"
 
 #include "game-loader/StartParameters.h"
-#include "game-loader/manager/DesktopManager.h"
-#include "game-loader/manager/ExternalInterfaceManager.h"
-#include "game-loader/manager/PageBridge.h"
+#include "manager/DesktopManager.h"
+#include "manager/ExternalInterfaceManager.h"
+#include "manager/PageBridge.h"
 #include "game-loader/queue/LoginResultValue.h"
 #include "game-loader/queue/QueueTexts.h"
 #include "game-loader/utils/LoginCredentials.h"
@@ -14,7 +14,9 @@
 #include "loading/SmallLoading.h"
 #include "instance/LayerManager.h"
 #include "loader/DisplayLoader.h"
+#include "loader/LoaderManagerII.h"
 #include "loader/LoaderSavingManager.h"
+#include "loader/data/LoaderPriority.h"
 #include "loading/MaxLoading.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/display/stage.h"
@@ -26,6 +28,7 @@
 #include "runtime/util/trace.h"
 #include "toplevel/StageReferance.h"
 #include "ui/ComponentSetting.h"
+#include "ui/tip/ShowTipManager.h"
 #include "utils/ClassUtils.h"
 
 #include <algorithm>
@@ -51,7 +54,7 @@ Loading::~Loading() { resizeListener_.remove(); }
 void Loading::init() {
     if (started_ || !stage()) return;
     started_ = true;
-    auto& bridge = ExternalInterfaceManager::instance();
+    auto& bridge = manager::ExternalInterfaceManager::instance();
     bridge.isSafeFlash();
     auto stagePtr = std::static_pointer_cast<rt::Stage>(stage()->shared_from_this());
     if (rt::RuntimeFacts::instance().platformCode() != "AND") {
@@ -60,13 +63,22 @@ void Loading::init() {
     }
     toplevel::StageReferance::setup(stagePtr);
     instance::LayerManager::Instance().setup(*stagePtr);
+    // A tip whose class is not loaded yet asks for the tip modules; they come through the queue.
+    ui::ShowTipManager::Instance().setTipModuleLoader([] {
+        auto& queue = loader::LoaderManagerII::instance();
+        auto counted = loader::LoaderManagerII::completeCall([](const loader::LoaderInfoPtr&, const rt::Value&) {});
+        queue.load(ui::ComponentSetting::getProjectSourcePath("16.png"), loader::LoaderInfo::MODULE_LOADER,
+                   loader::LoaderPriority::Priority_8, counted);
+        queue.load(ui::ComponentSetting::getUISourcePath("tips"), loader::LoaderInfo::MODULE_LOADER,
+                   loader::LoaderPriority::Priority_8, counted);
+    });
     resizeListener_ = toplevel::StageReferance::addEventListener(rt::Event::RESIZE, [this](rt::Event&) {
         centreTip();
         layoutNotice();
     });
     bridge.setup();
     bridge.setSelfAdapting();
-    DesktopManager::Instance().checkIsDesktop();
+    manager::DesktopManager::Instance().checkIsDesktop();
 
     tip_ = std::make_shared<rt::TextField>();
     auto format = std::make_shared<rt::TextFormat>();
@@ -87,8 +99,8 @@ void Loading::init() {
     auto start = readStartParameters(*parameters_, rt::systemRandom());
     account_ = start.account;
     loginType_ = start.loginType;
-    if (loginType_ == "2") DesktopManager::Instance().loginOld();
-    if (loginType_ == "4") DesktopManager::Instance().loginNew();
+    if (loginType_ == "2") manager::DesktopManager::Instance().loginOld();
+    if (loginType_ == "4") manager::DesktopManager::Instance().loginNew();
     configAddress_ = start.configAddress;
     if (start.fromHttps) ComponentSetting::ISFROMHTTPS = *start.fromHttps;
     loadConfig();
@@ -155,7 +167,7 @@ void Loading::onConfig() {
 
     std::string site = account_->get("site").toString();
     auto node = findSiteNode(config, site);
-    ExternalInterfaceManager::instance().setExternalInfo(childValue(node, "CLIENT_LOGIN_NAME"),
+    manager::ExternalInterfaceManager::instance().setExternalInfo(childValue(node, "CLIENT_LOGIN_NAME"),
                                                          childValue(config, "VERSION"));
     _requestPath = childValue(config, "REQUEST_PATH");
     _flashSite = childValue(node, "SITE");
@@ -223,7 +235,7 @@ void Loading::loadLogin() {
     std::string credentials = credentialsText(account.get("user").toString(), account.get("password").toString(),
                                               account.get("tempPassword").toString(),
                                               account.get("userId").toString());
-    bool desktop = DesktopManager::Instance().isDesktop();
+    bool desktop = manager::DesktopManager::Instance().isDesktop();
     if (desktop) loginType_ = "2";
     std::string p2 = account.get("p2").toString();
     auto vars = std::make_shared<rt::HttpVariables>();
@@ -340,7 +352,7 @@ void Loading::centreTip() {
 
 void Loading::returnHome() {
     std::string site = account_->get("site").toString();
-    auto& page = PageBridge::current();
+    auto& page = manager::PageBridge::current();
     if (site.find("turkey") != std::string::npos || site.find("vorna") != std::string::npos) {
         // The installable client starts over at its login page; elsewhere the message stays.
         rt::ClassInfo* shell = rt::DefinitionSpace::shared().findClass(SHELL_CLASS);
@@ -352,7 +364,7 @@ void Loading::returnHome() {
             page.call("callInterruption", {account_->get("user"), rt::Value(site)});
         return;
     }
-    ExternalInterfaceManager::instance().returnHome();
+    manager::ExternalInterfaceManager::instance().returnHome();
     page.openInCurrentWindow(_flashSite);
 }
 

@@ -1,9 +1,9 @@
 #include "geom/InnerRectangle.h"
 
 #include "geom/LockDirectionTypes.h"
+#include "geom/NumberList.h"
 #include "runtime/core/error.h"
 #include "runtime/display/geom_values.h"
-#include "utils/ArgumentList.h"
 
 #include <cstdlib>
 
@@ -35,7 +35,7 @@ void InnerRectangle::assign(const std::vector<int>& n) {
 }
 
 std::shared_ptr<InnerRectangle> InnerRectangle::parse(std::string_view text) {
-    return std::make_shared<InnerRectangle>(utils::parseWholeNumbers(text, "inner rectangle"));
+    return std::make_shared<InnerRectangle>(parseWholeNumbers(text, "inner rectangle"));
 }
 
 rt::Rectangle InnerRectangle::getInnerRect(int ownerWidth, int ownerHeight) const {

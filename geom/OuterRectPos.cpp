@@ -1,13 +1,13 @@
 #include "geom/OuterRectPos.h"
 
+#include "geom/NumberList.h"
 #include "runtime/core/error.h"
 #include "runtime/display/geom_values.h"
-#include "utils/ArgumentList.h"
 
 namespace geom {
 
 std::shared_ptr<OuterRectPos> OuterRectPos::parse(std::string_view text) {
-    std::vector<int> n = utils::parseWholeNumbers(text, "outer position");
+    std::vector<int> n = parseWholeNumbers(text, "outer position");
     if (n.size() != 3)
         throw rt::ArgumentError("an outer position takes three numbers, not " + std::to_string(n.size()));
     return std::make_shared<OuterRectPos>(n[0], n[1], n[2]);

@@ -6,10 +6,10 @@
 #include "runtime/display/tween.h"
 #include "toplevel/StageReferance.h"
 #include "ui/core/Component.h"
-#include "ui/core/Disposeable.h"
-#include "ui/core/IManualSize.h"
 #include "ui/tip/ShowTipManager.h"
 #include "utils/DisplayUtils.h"
+#include "utils/Disposeable.h"
+#include "utils/IManualSize.h"
 #include "utils/ObjectUtils.h"
 
 #include <cmath>
@@ -18,22 +18,6 @@
 namespace instance {
 
 using toplevel::StageReferance;
-
-namespace {
-std::shared_ptr<LayerManager>& slot() {
-    static std::shared_ptr<LayerManager> manager;
-    return manager;
-}
-} // namespace
-
-LayerManager& LayerManager::Instance() {
-    return *InstancePtr();
-}
-
-std::shared_ptr<LayerManager> LayerManager::InstancePtr() {
-    if (!slot()) slot() = std::make_shared<LayerManager>();
-    return slot();
-}
 
 void LayerManager::setup(rt::Stage& stage) {
     if (isSetUp()) return;
@@ -223,7 +207,8 @@ void LayerManager::closeMenusOutside(rt::PointF p) {
         utils::ObjectUtils::disposeObject(rt::Value(rt::ObjectPtr(child)));
 }
 
-void LayerManager::resetForTests() {
+// The layers leave the stage with their manager.
+LayerManager::~LayerManager() {
     menuPress_.remove();
     menuPressOnStage_.remove();
     sizeWatch_.remove();

@@ -72,8 +72,8 @@ public:
     // The keep-centred table as records of `target` and `keepCentred`.
     rt::Value settingMapValue() const;
 
-    // Tests: takes the layers down so that setup runs again.
-    void resetForTests();
+    // The layers leave the stage with their manager (the framework's).
+    ~LayerManager() override;
 
 private:
     void fadeIn(const rt::DisplayObjectPtr& object);

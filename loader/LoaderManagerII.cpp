@@ -25,11 +25,6 @@ using ui::ComponentSetting;
 
 namespace {
 
-std::shared_ptr<LoaderManagerII>& slot() {
-    static std::shared_ptr<LoaderManagerII> s;
-    return s;
-}
-
 // Calls of requesters run guarded: one that throws becomes an uncaught error and the
 // queue goes on with the others.
 void callGuarded(const rt::Value& fn, std::initializer_list<rt::Value> args) {
@@ -44,20 +39,6 @@ struct Flag {
 };
 
 } // namespace
-
-LoaderManagerII& LoaderManagerII::instance() {
-    return *instancePtr();
-}
-
-std::shared_ptr<LoaderManagerII> LoaderManagerII::instancePtr() {
-    auto& s = slot();
-    if (!s) s = std::make_shared<LoaderManagerII>();
-    return s;
-}
-
-void LoaderManagerII::resetForTests() {
-    slot().reset();
-}
 
 LoaderManagerII::LoaderManagerII() {
     auto wire = [this](const loaderii::BaseLoaderIIPtr& lane) {

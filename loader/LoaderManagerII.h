@@ -26,8 +26,6 @@ public:
 
     static LoaderManagerII& instance();
     static std::shared_ptr<LoaderManagerII> instancePtr();
-    // Drops the queue; the next use of instance() makes a new one (tests).
-    static void resetForTests();
 
     LoaderManagerII();
     ~LoaderManagerII() override;

@@ -84,7 +84,7 @@ void LoaderSavingManager::send(const char* type) {
     eventDispatcher().dispatchEvent(std::make_shared<rt::Event>(type));
 }
 
-void LoaderSavingManager::resetForTests() {
+void LoaderSavingManager::releaseState() {
     stopSaving();
     auto& s = state();
     s.statusListener.remove();
@@ -93,6 +93,7 @@ void LoaderSavingManager::resetForTests() {
 }
 
 void LoaderSavingManager::setup() {
+    joinFramework();
     auto& s = state();
     if (s.setupDone) return;
     s.setupDone = true;

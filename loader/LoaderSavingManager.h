@@ -63,7 +63,10 @@ public:
     static bool saving() { return state().saving; }
     static bool hasIndex() { return state().index != nullptr; }
     static rt::MapPtr index() { return state().index; }
-    static void resetForTests();
+    // The framework's end (it owns this state): stops saving and forgets everything.
+    static void releaseState();
+    // Puts the state in the care of the current framework object.
+    static void joinFramework();
 
 private:
     struct PendingWrite {

@@ -1,6 +1,5 @@
 #include "loading/MaxLoading.h"
 
-#include "instance/ComponentFactory.h"
 #include "loader/LoaderManagerII.h"
 #include "loader/ModuleLoader.h"
 #include "loading/LoadingArt.h"
@@ -8,6 +7,7 @@
 #include "runtime/events/event.h"
 #include "runtime/text/text_format.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
 #include "utils/ObjectUtils.h"
 

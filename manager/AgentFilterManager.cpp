@@ -7,20 +7,7 @@
 namespace manager {
 
 namespace {
-std::shared_ptr<AgentFilterManager>& slot() {
-    static std::shared_ptr<AgentFilterManager> one;
-    return one;
-}
 } // namespace
-
-std::shared_ptr<AgentFilterManager> AgentFilterManager::instancePtr() {
-    if (!slot()) slot() = std::make_shared<AgentFilterManager>();
-    return slot();
-}
-
-AgentFilterManager& AgentFilterManager::Instance() {
-    return *instancePtr();
-}
 
 void AgentFilterManager::setup(const rt::Value& text) {
     std::string lower = loader::lowercaseWordText(loader::DataAnalyzer::textOf(text));
@@ -33,8 +20,7 @@ rt::Value AgentFilterManager::agentFilterValue() const {
     return loader::DataAnalyzer::listValue(agentFilter_);
 }
 
-void AgentFilterManager::resetForTests() {
-    slot().reset();
+void AgentFilterManager::releaseState() {
     hasSetup_ = false;
     ++version_;
 }

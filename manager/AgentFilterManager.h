@@ -22,7 +22,8 @@ public:
     const std::vector<std::string>& agentFilter() const { return agentFilter_; }
     rt::Value agentFilterValue() const;
 
-    static void resetForTests();
+    // The framework's end: the set-up is forgotten (users read the list again).
+    static void releaseState();
 
 private:
     std::vector<std::string> agentFilter_;

@@ -8,26 +8,6 @@
 
 namespace manager {
 
-namespace {
-std::shared_ptr<DeficiencyLanguage>& slot() {
-    static std::shared_ptr<DeficiencyLanguage> one;
-    return one;
-}
-} // namespace
-
-std::shared_ptr<DeficiencyLanguage> DeficiencyLanguage::instancePtr() {
-    if (!slot()) slot() = std::make_shared<DeficiencyLanguage>();
-    return slot();
-}
-
-DeficiencyLanguage& DeficiencyLanguage::instance() {
-    return *instancePtr();
-}
-
-void DeficiencyLanguage::resetForTests() {
-    slot().reset();
-}
-
 void DeficiencyLanguage::init() {
     if (started_) return;
     started_ = true;

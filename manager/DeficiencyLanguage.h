@@ -28,7 +28,6 @@ public:
 
     // Takes the reference table as if the file had arrived (also used by init).
     void setReference(std::shared_ptr<loader::LanguageTable> table) { reference_ = std::move(table); }
-    static void resetForTests();
 
 private:
     bool started_ = false;

@@ -64,6 +64,7 @@ rt::RandomSource& FilterWordManager::random() {
 }
 
 void FilterWordManager::setup(const loader::FilterWordAnalyzerPtr& analyzer) {
+    joinFramework();
     takeChannelWords();
     if (!analyzer) return;
     unableChar_ = analyzer->lists.unableChar;
@@ -167,7 +168,7 @@ bool FilterWordManager::IsNullorEmpty(const rt::Value& text) {
     return text.isNullish() || rt::trim(text.toString()).empty();
 }
 
-void FilterWordManager::resetForTests() {
+void FilterWordManager::releaseState() {
     filterTrim = false;
     hasSetup_ = false;
     unableChar_.clear();

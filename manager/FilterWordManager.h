@@ -55,7 +55,9 @@ public:
 
     // Masks are drawn from this source; none means the system's.
     static void setRandomSource(rt::RandomSource* random) { random_ = random; }
-    static void resetForTests();
+    // The framework's end: the set-up, the words and the random source are forgotten.
+    static void releaseState();
+    static void joinFramework();
 
 private:
     static void takeChannelWords();

@@ -7,6 +7,7 @@
 namespace manager {
 
 void LanguageMgr::setup(const loader::LanguageAnalyzerPtr& analyzer) {
+    joinFramework();
     if (analyzer) table_ = analyzer->languages;
 }
 

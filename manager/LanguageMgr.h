@@ -30,7 +30,9 @@ public:
 
     // Placeholders filled without searching inserted text again.
     static std::string fillPlaceholders(std::string_view text, rt::Args args);
-    static void resetForTests() { table_.reset(); }
+    // The framework's end: the table is forgotten.
+    static void releaseState() { table_.reset(); }
+    static void joinFramework();
 
 private:
     static inline std::shared_ptr<loader::LanguageTable> table_;

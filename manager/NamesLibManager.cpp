@@ -6,6 +6,7 @@
 namespace manager {
 
 void NamesLibManager::setup(const loader::NamesLibAnalyzerPtr& analyzer) {
+    joinFramework();
     if (!analyzer) return;
     lists_ = analyzer->lists;
     hasSetup_ = true;
@@ -32,7 +33,7 @@ std::string NamesLibManager::newName(int sex) {
     return draw(lists_.familyName) + draw(sex == 0 ? lists_.givenNameG : lists_.givenNameB);
 }
 
-void NamesLibManager::resetForTests() {
+void NamesLibManager::releaseState() {
     hasSetup_ = false;
     lists_ = {};
     random_ = nullptr;

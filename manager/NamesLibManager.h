@@ -21,7 +21,9 @@ public:
     static const loader::NamesLib& lists() { return lists_; }
     // Names are drawn from this source; none means the system's.
     static void setRandomSource(rt::RandomSource* random) { random_ = random; }
-    static void resetForTests();
+    // The framework's end: the lists and the random source are forgotten.
+    static void releaseState();
+    static void joinFramework();
 
 private:
     static const std::string& draw(const std::vector<std::string>& list);

@@ -1,8 +1,8 @@
 #include "register/HeadComp.h"
 
-#include "instance/ComponentFactory.h"
 #include "runtime/display/bitmap.h"
 #include "runtime/display/input_events.h"
+#include "ui/ComponentFactory.h"
 #include "utils/ObjectUtils.h"
 
 namespace creation {

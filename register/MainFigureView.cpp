@@ -1,13 +1,11 @@
 #include "register/MainFigureView.h"
 
-#include "game-loader/manager/DesktopManager.h"
-#include "game-loader/manager/ExternalInterfaceManager.h"
-#include "game-loader/newbie/NewbieSPHelper.h"
-#include "instance/ComponentFactory.h"
 #include "loader/LoaderManagerII.h"
 #include "loader/data/LoaderInfo.h"
 #include "loader/data/LoaderPriority.h"
 #include "loading/MaxLoading.h"
+#include "manager/DesktopManager.h"
+#include "manager/ExternalInterfaceManager.h"
 #include "manager/LanguageMgr.h"
 #include "manager/NamesLibManager.h"
 #include "register/HeroTable.h"
@@ -18,6 +16,7 @@
 #include "runtime/display/stage.h"
 #include "runtime/util/text.h"
 #include "runtime/util/trace.h"
+#include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
 #include "utils/ObjectUtils.h"
 
@@ -37,15 +36,17 @@ std::string contentText(const rt::Value& content) {
 
 } // namespace
 
-std::shared_ptr<MainFigureView> MainFigureView::create(rt::MapPtr account, std::function<void()> continuation) {
-    auto view = std::make_shared<MainFigureView>(std::move(account), std::move(continuation));
+std::shared_ptr<MainFigureView> MainFigureView::create(rt::MapPtr account, std::function<void()> continuation,
+                                                       NameChosenStore storeNameChosen) {
+    auto view = std::make_shared<MainFigureView>(std::move(account), std::move(continuation), std::move(storeNameChosen));
     view->build();
     return view;
 }
 
-MainFigureView::MainFigureView(rt::MapPtr account, std::function<void()> continuation)
+MainFigureView::MainFigureView(rt::MapPtr account, std::function<void()> continuation,
+                               NameChosenStore storeNameChosen)
     : account_(account ? std::move(account) : std::make_shared<rt::ValueMap>()),
-      continuation_(std::move(continuation)) {}
+      continuation_(std::move(continuation)), storeNameChosen_(std::move(storeNameChosen)) {}
 
 MainFigureView::~MainFigureView() = default;
 
@@ -261,7 +262,7 @@ void MainFigureView::registerName() {
     if (!hero) return;
     registering_ = true;
     if (confirm_) confirm_->setEnable(false);
-    bool desktop = gameloader::DesktopManager::Instance().isDesktop();
+    bool desktop = manager::DesktopManager::Instance().isDesktop();
     auto vars = RegisterRequest::variables(*account_, name, account_->get("tamrelSkipNovice").toBool(), *hero, desktop,
                                            rt::randomDouble());
     std::weak_ptr<MainFigureView> weak = std::static_pointer_cast<MainFigureView>(shared_from_this());
@@ -302,22 +303,21 @@ void MainFigureView::onRegistered() {
     setMouseChildren(false);
     setMouseEnabled(false);
     const std::string site = account_->get("site").toString();
-    gameloader::ExternalInterfaceManager::instance().setFirstLeave(site, account_->get("user").toString());
+    manager::ExternalInterfaceManager::instance().setFirstLeave(site, account_->get("user").toString());
     if (auto request = PublisherNotice::request(*account_, PublisherNotice::readSetting(), rt::randomDouble())) {
         notice_ = std::make_shared<rt::HttpLoader>();
         notice_->load(request);
     }
     std::weak_ptr<MainFigureView> weak = std::static_pointer_cast<MainFigureView>(shared_from_this());
-    gameloader::NewbieSPHelper::saveNoviceProcess(account_, gameloader::NewbieSPHelper::NEWBIE_NAMEEND,
-                                                  [weak](rt::Event&) {
-                                                      if (auto self = weak.lock()) self->onNoviceStored();
-                                                  });
+    auto stored = [weak] {
+        if (auto self = weak.lock()) self->onNoviceStored();
+    };
+    if (storeNameChosen_) storeNameChosen_(account_, stored);
+    else stored();
 }
 
 void MainFigureView::onNoviceStored() {
     if (disposed_) return;
-    if (account_->get("tamrelSkipNovice").toBool())
-        account_->set("noviceProcess", rt::Value(gameloader::NewbieSPHelper::NEWBIE_SKIPPED));
     if (confirm_) confirm_->setVisible(false);
     if (rt::Stage* s = stage()) s->setFocus(nullptr);
     if (auto next = std::exchange(continuation_, nullptr)) next();

@@ -7,8 +7,8 @@
 #include "runtime/net/http.h"
 #include "runtime/util/random.h"
 #include "ui/controls/BaseButton.h"
-#include "ui/core/IManualSize.h"
 #include "ui/text/FilterFrameText.h"
+#include "utils/IManualSize.h"
 
 #include <array>
 #include <functional>
@@ -28,9 +28,14 @@ public:
     static constexpr double TITLE_RISE = 40;
     static constexpr double VIEW_WIDTH = 1400, VIEW_HEIGHT = 800;
 
-    // Builds the screen; the continuation runs once the character exists.
-    static std::shared_ptr<MainFigureView> create(rt::MapPtr account, std::function<void()> continuation);
-    MainFigureView(rt::MapPtr account, std::function<void()> continuation);
+    // Records on the site that the account's name is chosen (the tutorial progress the game
+    // loader keeps), then calls stored.
+    using NameChosenStore = std::function<void(const rt::MapPtr& account, std::function<void()> stored)>;
+
+    // Builds the screen; the continuation runs once the character exists and its progress is stored.
+    static std::shared_ptr<MainFigureView> create(rt::MapPtr account, std::function<void()> continuation,
+                                                  NameChosenStore storeNameChosen);
+    MainFigureView(rt::MapPtr account, std::function<void()> continuation, NameChosenStore storeNameChosen);
     ~MainFigureView() override;
 
     rt::Rectangle viewRectangle() const override { return {0, 0, VIEW_WIDTH, VIEW_HEIGHT}; }
@@ -72,6 +77,7 @@ private:
 
     rt::MapPtr account_;
     std::function<void()> continuation_;
+    NameChosenStore storeNameChosen_;
     rt::DisplayObjectPtr back_, hint1_, hint2_, figureBg_, nameBg_, tipBg_;
     std::shared_ptr<rt::Sprite> headContainer_;
     std::array<std::shared_ptr<HeadComp>, 6> heads_;

@@ -43,6 +43,18 @@ std::string errorText(const std::exception& e) {
     if (auto err = dynamic_cast<const rt::Error*>(&e)) return err->message();
     return e.what();
 }
+
+// The device cache reports its own problems in the shell's report form.
+std::string cacheReportBody(const std::string& user, const std::string& error) {
+    const PlatformFacts& facts = PlatformFacts::current();
+    ReportFields f;
+    f.version = facts.appVersion(); // "" when unreadable
+    f.os = facts.os();
+    f.mobile = facts.isMobile();
+    f.user = user;
+    f.error = error;
+    return reportJson(f);
+}
 } // namespace
 
 Main::Main(std::string baseAddress) {
@@ -134,7 +146,7 @@ void Main::init() {
     // 10. Wide-stage diagnostics, not on Android.
     if (!facts.isAndroid()) wideDiag_ = std::make_unique<WideDiag>(st, log_.function());
     // 11. The device cache starts early on phones.
-    if (facts.isMobile()) devicecache::VuskPack::erken(BASE, log_.function());
+    if (facts.isMobile()) devicecache::VuskPack::erken(BASE, log_.function(), cacheReportBody);
     // 12. onInvoke follows the runtime's invocation notification.
 }
 
@@ -409,7 +421,7 @@ void Main::startGame(const QueryRecord& record) {
     reporter_->setUser(value("user"));
     hesapAdi = value("user");
     // 3. The device cache in full.
-    devicecache::VuskPack::init(BASE, log_.function());
+    devicecache::VuskPack::init(BASE, log_.function(), cacheReportBody);
     // 4. Screen mode and plain connection on phones.
     if (facts.isMobile()) {
         log(VuskAyar::olcekle(*stage()));

@@ -2,9 +2,9 @@
 
 #include "toplevel/SceneFits.h"
 
+#include "runtime/core/definition_space.h"
 #include "runtime/display/input_events.h"
 #include "runtime/platform/runtime_facts.h"
-#include "utils/ClassUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ namespace toplevel {
 
 int StageReferance::_stageHeight = 0;
 int StageReferance::_stageWidth = 0;
-std::shared_ptr<rt::Stage> StageReferance::_stage;
+StageReferance::WeakStage StageReferance::_stage;
 std::shared_ptr<rt::Sprite> StageReferance::androidProjection;
 std::shared_ptr<rt::Timer> StageReferance::keyboardTimer;
 std::weak_ptr<rt::DisplayObject> StageReferance::_keyboardRoot;
@@ -52,6 +52,7 @@ rt::EventDispatcher& StageReferance::dispatcher() {
 
 void StageReferance::setup(std::shared_ptr<rt::Stage> stage, bool debug) {
     if (_stage || !stage) return;
+    joinFramework();
     isDebug = debug;
     _stage = std::move(stage);
     auto& listeners = stageListeners();
@@ -92,7 +93,7 @@ rt::DisplayObjectContainer* StageReferance::layoutRoot() {
 
 std::shared_ptr<rt::DisplayObjectContainer> StageReferance::layoutRootPtr() {
     if (androidProjection) return androidProjection;
-    return _stage;
+    return _stage.lock();
 }
 
 void StageReferance::setStageWidth(int w) {
@@ -223,7 +224,7 @@ void StageReferance::bindSceneEvents() {
 void StageReferance::setStageMouseChildren(bool on) {
     _stageMouseChildren = on;
     if (_stage) _stage->setMouseChildren(on);
-    rt::ClassInfo* director = utils::ClassUtils::uiSourceDomain()->findClass(kDirector);
+    rt::ClassInfo* director = rt::DefinitionSpace::shared().findClass(kDirector);
     if (!director) return;
     rt::Value instance = director->getStatic("instance");
     if (!instance.isObject()) return;
@@ -231,7 +232,7 @@ void StageReferance::setStageMouseChildren(bool on) {
     if (scene.isObject()) scene.set("touchableChildren", on);
 }
 
-void StageReferance::resetForTests() {
+void StageReferance::releaseState() {
     _fits.reset();
     stageListeners().clear();
     frameListener().remove();
@@ -334,7 +335,9 @@ VORNA_DEFINE_CLASS(StageReferance, "com.brelwick.toplevel.StageReferance") {
         .staticMethod("getStageWidth", &StageReferance::stageWidth)
         .staticMethod("getStageHeight", &StageReferance::stageHeight);
     // The stage, for code that reaches this class by name (the device cache's repair).
-    cls.staticVariable("stage", &_stage);
+    cls.staticAccessor(
+        "stage", [] { return _stage ? rt::Value(rt::ObjectPtr(_stage.lock())) : rt::Value(nullptr); },
+        [](rt::Value v) { _stage = v.as<rt::Stage>(); });
 }
 
 } // namespace toplevel

@@ -33,7 +33,7 @@ public:
     static bool isSetUp() { return bool(_stage); }
 
     static rt::Stage* stage() { return _stage.get(); }
-    static std::shared_ptr<rt::Stage> stagePtr() { return _stage; }
+    static std::shared_ptr<rt::Stage> stagePtr() { return _stage.lock(); }
     // The viewport on phones, else the stage: where layers and screens go.
     static rt::DisplayObjectContainer* layoutRoot();
     static std::shared_ptr<rt::DisplayObjectContainer> layoutRootPtr();
@@ -112,8 +112,10 @@ public:
     static rt::Timer* campaignCoverTimer();
     static rt::DisplayObject* terrainLoader();
 
-    // Tests: forgets the stage and every listener so that setup runs again.
-    static void resetForTests();
+    // The framework's end (it owns this state): forgets the stage and every listener, so
+    // that setup runs again in the next runtime.
+    static void releaseState();
+    static void joinFramework();
 
 private:
     static void updateStageDimensions();
@@ -124,7 +126,24 @@ private:
 
     static int _stageHeight;
     static int _stageWidth;
-    static std::shared_ptr<rt::Stage> _stage;
+    // The stage as this class knows it: never kept alive by it (the window owns it).
+    class WeakStage {
+    public:
+        WeakStage& operator=(const std::shared_ptr<rt::Stage>& stage) {
+            stage_ = stage;
+            return *this;
+        }
+        std::shared_ptr<rt::Stage> lock() const { return stage_.lock(); }
+        rt::Stage* get() const { return stage_.lock().get(); }
+        rt::Stage* operator->() const { return get(); }
+        rt::Stage& operator*() const { return *get(); }
+        explicit operator bool() const { return !stage_.expired(); }
+        void reset() { stage_.reset(); }
+
+    private:
+        std::weak_ptr<rt::Stage> stage_;
+    };
+    static WeakStage _stage;
     static std::shared_ptr<rt::Sprite> androidProjection;
     static std::shared_ptr<rt::Timer> keyboardTimer;
     static std::weak_ptr<rt::DisplayObject> _keyboardRoot;

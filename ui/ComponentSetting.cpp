@@ -1,5 +1,6 @@
 #include "ui/ComponentSetting.h"
 
+#include "runtime/modules/container.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/text.h"
 
@@ -7,6 +8,9 @@
 #include <numbers>
 
 namespace ui {
+
+static_assert(std::string_view(ComponentSetting::MODULE_EXTENSION) == rt::kModuleExtension,
+              "the framework names module files as the runtime writes them");
 
 namespace {
 
@@ -282,6 +286,29 @@ void addToMd5Dic(rt::Value value) {
         if (auto vo = entry.as<ui::FileVo>()) ui::ComponentSetting::md5Dic.insert_or_assign(key, vo);
 }
 } // namespace
+
+void ComponentSetting::releaseState() {
+    LANGUAGE.clear();
+    REQUEST_PATH.clear();
+    TEMPLATE_PATH.clear();
+    RESOURCE_PATH.clear();
+    BACKUP_RESOURCE_PATH.clear();
+    ISFROMHTTPS = false;
+    SITE.clear();
+    LOGIN_RND = 0;
+    VERTION_PATH.clear();
+    ResloveConfigXMLPathCall = {};
+    ResloveConfigZipPathCall = {};
+    ResloveConfigUISourcePathCall = {};
+    storyMoviePathCall = {};
+    debugPathLayout = false;
+    md5Dic.clear();
+    MD5_OBJECT->clear();
+    roleNum = 0;
+    useStage3D = false;
+    COMBOX_LIST_LAYER = {};
+    workedResourcePath_.clear();
+}
 
 VORNA_DEFINE_CLASS(ComponentSetting, "com.brelwick.ui.ComponentSetting") {
     using CS = ComponentSetting;

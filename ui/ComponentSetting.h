@@ -79,6 +79,10 @@ public:
     static inline bool useStage3D = false;
     static inline rt::Value COMBOX_LIST_LAYER;
 
+    // The framework's end: what a run gave (roots, site, resolvers, the version map, the
+    // stage-bound values) is forgotten; the fixed component settings keep their values.
+    static void releaseState();
+
     // RESOURCE_PATH without one trailing "/"; computed when the game loader calls this.
     static void initWorkedResourcePath();
     static const std::string& workedResourcePath() { return workedResourcePath_; }

@@ -1,10 +1,6 @@
 #include "utils/ArgumentList.h"
 
-#include "runtime/core/error.h"
-#include "runtime/core/value.h"
 #include "runtime/util/text.h"
-
-#include <cmath>
 
 namespace utils {
 
@@ -19,17 +15,6 @@ std::vector<std::string> parasArgs(std::string_view text) {
         start = comma + 1;
     }
     return pieces;
-}
-
-std::vector<int> parseWholeNumbers(std::string_view text, std::string_view what) {
-    std::vector<int> numbers;
-    for (const std::string& piece : parasArgs(text)) {
-        double d = rt::textToNumber(piece);
-        if (piece.empty() || !std::isfinite(d) || std::fabs(d) > 2147483647.0)
-            throw rt::ArgumentError(std::string(what) + ": \"" + std::string(text) + "\" is not a list of numbers");
-        numbers.push_back(int(std::trunc(d)));
-    }
-    return numbers;
 }
 
 } // namespace utils

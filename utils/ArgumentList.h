@@ -7,7 +7,5 @@
 namespace utils {
 
 std::vector<std::string> parasArgs(std::string_view text);
-// The pieces as whole numbers; a piece that is not a number raises an ArgumentError naming `what`.
-std::vector<int> parseWholeNumbers(std::string_view text, std::string_view what);
 
 } // namespace utils

@@ -5,7 +5,7 @@
 #include "runtime/display/sprite.h"
 #include "runtime/util/text.h"
 #include "toplevel/StageReferance.h"
-#include "ui/core/IFramed.h"
+#include "utils/IFramed.h"
 
 #include <algorithm>
 #include <cmath>

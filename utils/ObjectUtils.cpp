@@ -8,8 +8,8 @@
 #include "runtime/store/value_codec.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/numbers.h"
-#include "ui/core/Disposeable.h"
-#include "ui/core/IManualSize.h"
+#include "utils/Disposeable.h"
+#include "utils/IManualSize.h"
 
 #include <cmath>
 #include <map>

@@ -1,8 +1,8 @@
 #include "utils/StringUtils.h"
 
+#include "runtime/modules/container.h"
 #include "runtime/util/text.h"
 #include "utils/CodePage.h"
-#include "ui/ComponentSetting.h"
 
 #include <algorithm>
 #include <regex>
@@ -305,12 +305,12 @@ std::string nameBefore(std::string_view path, std::string_view extension) {
 } // namespace
 
 std::string StringUtils::substrModuleName(std::string_view path) {
-    return nameBefore(path, ui::ComponentSetting::MODULE_EXTENSION);
+    return nameBefore(path, rt::kModuleExtension);
 }
 
 std::string StringUtils::substrPackedModuleName(std::string_view path) {
     // ".vmod" becomes ".bvmod".
-    std::string packed = std::string(".b") + (ui::ComponentSetting::MODULE_EXTENSION + 1);
+    std::string packed = std::string(".b") + (rt::kModuleExtension + 1);
     return nameBefore(path, packed);
 }
 

@@ -1,10 +1,12 @@
 // Unpacking an interface definitions package of 200 component sets (about 2 MB inflated)
 // into the component factory, as the launch does before it starts the host; the target
 // is under 50 ms. The inflate-and-read part alone is measured beside it.
+#include "game-loader/Framework.h"
+#include "ui/ComponentGroupManager.h"
 #include "game-loader/launch/UiPackage.h"
-#include "instance/ComponentFactory.h"
 #include "runtime/core/xml.h"
 #include "runtime/util/zlib.h"
+#include "ui/ComponentFactory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +56,8 @@ void UnpackIntoFactory(benchmark::State& state) {
     const Package& p = package();
     for (auto _ : state) {
         state.PauseTiming();
-        instance::ComponentFactory::resetForTests();
+        gameloader::Framework::current().componentGroups.reset();
+        gameloader::Framework::current().componentFactory.reset();
         auto& factory = instance::ComponentFactory::Instance();
         state.ResumeTiming();
         size_t n = gameloader::unpackUiPackage(

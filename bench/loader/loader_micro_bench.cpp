@@ -1,5 +1,6 @@
 // The queue's own cost per request, the version table of 100,000 entries, and a stored
 // copy of 100 KB answered by the local file store.
+#include "game-loader/Framework.h"
 #include "loader/KeyValueBackend.h"
 #include "loader/LoaderManagerII.h"
 #include "loader/LoaderSavingManager.h"
@@ -42,7 +43,7 @@ void queueInsertAndClear(benchmark::State& state, int n, int distinct) {
     for (int i = 0; i < n; ++i)
         names.push_back("f/" + std::to_string(i % distinct) + ".bin");
     for (auto _ : state) {
-        loader::LoaderManagerII::resetForTests();
+        gameloader::Framework::current().loadQueue.reset();
         auto& q = loader::LoaderManagerII::instance();
         for (int i = 0; i < n; ++i)
             q.load(names[i], loader::LoaderInfo::BYTE_LOADER, 4 + (i % 5), {});
@@ -51,7 +52,7 @@ void queueInsertAndClear(benchmark::State& state, int n, int distinct) {
     }
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
-    loader::LoaderManagerII::resetForTests();
+    gameloader::Framework::current().loadQueue.reset();
     loaderii::ByteFetcher::setFactory(nullptr);
 }
 
@@ -144,7 +145,7 @@ void VersionTablesOverFrames(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ui::ComponentSetting::md5Dic.clear();
-        loader::LoaderManagerII::resetForTests();
+        gameloader::Framework::current().loadQueue.reset();
         state.ResumeTiming();
         bool done = false;
         auto v = Md5Versions::create(rt::Value::function("done", [&](rt::Args) -> rt::Value {
@@ -158,7 +159,7 @@ void VersionTablesOverFrames(benchmark::State& state) {
     }
     state.counters["longest_slice_ms"] = longest;
     state.counters["slices"] = slices;
-    loader::LoaderManagerII::resetForTests();
+    gameloader::Framework::current().loadQueue.reset();
     loaderii::ByteFetcher::setFactory(nullptr);
     ui::ComponentSetting::md5Dic.clear();
 }
@@ -170,7 +171,7 @@ void StoredCopy100KB(benchmark::State& state) {
     rt::AppDirectories::instance().setStorage(dir);
     auto& loop = rt::EventLoop::instance();
     loop.useVirtualClock(true);
-    loader::LoaderSavingManager::resetForTests();
+    loader::LoaderSavingManager::releaseState();
     loader::LoaderSavingManager::setup();
     loader::LoaderSavingManager::checkCloseShardObject();
     auto body = std::make_shared<rt::ByteArray>(std::vector<uint8_t>(100 * 1024, 7));
@@ -183,7 +184,7 @@ void StoredCopy100KB(benchmark::State& state) {
         if (!copy || copy->length() != body->length()) state.SkipWithError("no stored copy");
         benchmark::DoNotOptimize(copy);
     }
-    loader::LoaderSavingManager::resetForTests();
+    loader::LoaderSavingManager::releaseState();
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(StoredCopy100KB)->Unit(benchmark::kMicrosecond);
@@ -205,7 +206,7 @@ void UpdateListNested138KB(benchmark::State& state) {
     loader::KeyValueBackend::setCurrent(backend);
     for (auto _ : state) {
         state.PauseTiming();
-        loader::LoaderSavingManager::resetForTests();
+        loader::LoaderSavingManager::releaseState();
         auto index = std::make_shared<rt::ValueMap>();
         for (int i = 0; i < 2000; ++i)
             index->set("res-u-g" + std::to_string(i) + "-png", "1a2b3c4d");
@@ -216,7 +217,7 @@ void UpdateListNested138KB(benchmark::State& state) {
         benchmark::DoNotOptimize(loader::LoaderSavingManager::parseUpdate(rt::Value(list)));
     }
     state.counters["list_bytes"] = double(list.size());
-    loader::LoaderSavingManager::resetForTests();
+    loader::LoaderSavingManager::releaseState();
     loader::KeyValueBackend::setCurrent(nullptr);
 }
 BENCHMARK(UpdateListNested138KB)->Unit(benchmark::kMillisecond);

@@ -51,11 +51,11 @@ struct LoadingStage {
         rt::ModuleTrust::instance().setInstallationDirectory(VORNA_INSTALL_DIR);
         screen.stage().setScaleMode("noScale");
         screen.stage().setAlign("TL");
-        toplevel::StageReferance::resetForTests();
+        toplevel::StageReferance::releaseState();
         toplevel::StageReferance::setup(screen.stagePtr());
     }
     ~LoadingStage() {
-        toplevel::StageReferance::resetForTests();
+        toplevel::StageReferance::releaseState();
         cairo_destroy(cr);
         cairo_surface_destroy(target);
     }

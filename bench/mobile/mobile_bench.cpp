@@ -85,7 +85,7 @@ struct Tree {
     }
     ~Tree() {
         hud->dispose();
-        toplevel::StageReferance::resetForTests();
+        toplevel::StageReferance::releaseState();
     }
 };
 

@@ -111,7 +111,7 @@ void BM_FilterWrod2KbAgainst5000(benchmark::State& state) {
         std::string out = manager::FilterWordManager::filterWrod(line);
         benchmark::DoNotOptimize(out);
     }
-    manager::FilterWordManager::resetForTests();
+    manager::FilterWordManager::releaseState();
 }
 BENCHMARK(BM_FilterWrod2KbAgainst5000)->Unit(benchmark::kMicrosecond);
 

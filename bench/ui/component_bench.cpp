@@ -2,11 +2,13 @@
 // with a three-deep parentStyle chain and 15 properties, a frame in which 1000 components
 // each change three properties inside a bracket, a pointer move over 200 buttons and one
 // frame of a shine over a 400 x 300 display.
+#include "game-loader/Framework.h"
+#include "ui/ComponentGroupManager.h"
 #include "effect/Effects.h"
-#include "instance/ComponentFactory.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/controls/BaseButton.h"
 #include "ui/core/Component.h"
 
@@ -74,7 +76,8 @@ void BM_SetupComponentSet2000(benchmark::State& state) {
     const std::string text = bigSet(0);
     for (auto _ : state) {
         state.PauseTiming();
-        instance::ComponentFactory::resetForTests();
+        gameloader::Framework::current().componentGroups.reset();
+        gameloader::Framework::current().componentFactory.reset();
         state.ResumeTiming();
         instance::ComponentFactory::Instance().setupText(text);
     }
@@ -89,7 +92,8 @@ const char* kChain = R"(<style name="chain"><components>
 
 void BM_CreatThreeDeepChain15Properties(benchmark::State& state) {
     adopt();
-    instance::ComponentFactory::resetForTests();
+    gameloader::Framework::current().componentGroups.reset();
+    gameloader::Framework::current().componentFactory.reset();
     auto& factory = instance::ComponentFactory::Instance();
     factory.setupText(kChain);
     factory.creat("child").as<ui::Component>()->dispose(); // the first flattens the chain
@@ -136,7 +140,8 @@ namespace {
 // A stage of 200 buttons with opaque-pixel hit areas; the pointer moves across them.
 void BM_PointerMoveOver200Buttons(benchmark::State& state) {
     adopt();
-    instance::ComponentFactory::resetForTests();
+    gameloader::Framework::current().componentGroups.reset();
+    gameloader::Framework::current().componentFactory.reset();
     auto& factory = instance::ComponentFactory::Instance();
     factory.setupText(R"(<style name="buttons"><components>
       <component stylename="b" classname="com.brelwick.ui.controls.BaseButton" backStyle="bench.art.Face"
@@ -157,7 +162,7 @@ void BM_PointerMoveOver200Buttons(benchmark::State& state) {
     }
     for (auto& b : buttons)
         b->dispose();
-    toplevel::StageReferance::resetForTests();
+    toplevel::StageReferance::releaseState();
 }
 
 // A 40 x 40 round face, opaque inside the circle only.
@@ -187,13 +192,13 @@ void BM_ShineFrameOver400x300(benchmark::State& state) {
     auto target = std::make_shared<rt::Sprite>();
     target->graphics().beginFill(0x4080C0);
     target->graphics().drawRect(0, 0, 400, 300);
-    effect::EffectManager::Instance().resetForTests();
+    gameloader::Framework::current().effects.reset();
     auto shine = std::static_pointer_cast<effect::ShinerAnimation>(effect::EffectManager::Instance().creatEffect(
         effect::EffectTypes::SHINER_ANIMATION, target, {rt::Value::map()}));
     shine->play();
     for (auto _ : state)
         shine->advance();
-    effect::EffectManager::Instance().resetForTests();
+    gameloader::Framework::current().effects.reset();
 }
 BENCHMARK(BM_ShineFrameOver400x300)->Unit(benchmark::kMicrosecond);
 

@@ -11,6 +11,7 @@
 #include "runtime/platform/runtime_facts.h"
 #include "runtime/tests/support/http_test_server.h"
 #include "runtime/util/md5.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -77,15 +78,14 @@ struct SiteContent {
 };
 
 struct CacheTest : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
     rt::test::HttpTestServer server;
     fs::path root;
     std::vector<std::string> log;
     std::vector<std::string> reports;
 
     void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
         VuskPack::forget();
         static int serial = 0;
         root = fs::temp_directory_path() /
@@ -104,7 +104,6 @@ struct CacheTest : ::testing::Test {
     }
     void TearDown() override {
         VuskPack::forget();
-        loop.reset();
         rt::RuntimeFacts::instance().reset();
         std::error_code ec;
         fs::remove_all(root, ec);
@@ -121,7 +120,10 @@ struct CacheTest : ::testing::Test {
     VuskPack::LogFunction logger() {
         return [this](const std::string& line) { log.push_back(line); };
     }
-    void start() { VuskPack::init(base(), logger()); }
+    // Reports carry the error text as their body.
+    void start() {
+        VuskPack::init(base(), logger(), [](const std::string&, const std::string& error) { return error; });
+    }
 
     // Runs the loop (the virtual clock jumps over idle stretches) until `done` holds.
     bool runUntil(const std::function<bool()>& done, double wallMs = 8000) { return loop.runUntil(done, wallMs); }

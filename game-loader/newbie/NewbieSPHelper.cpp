@@ -34,6 +34,13 @@ void NewbieSPHelper::saveNoviceProcess(const rt::MapPtr& account, int value, std
     loaders.push_back(loader);
 }
 
+void NewbieSPHelper::storeNameChosen(const rt::MapPtr& account, std::function<void()> stored) {
+    saveNoviceProcess(account, NEWBIE_NAMEEND, [account, stored = std::move(stored)](rt::Event&) {
+        if (account->get("tamrelSkipNovice").toBool()) account->set("noviceProcess", rt::Value(NEWBIE_SKIPPED));
+        if (stored) stored();
+    });
+}
+
 VORNA_DEFINE_CLASS(NewbieSPHelper, "newbie.NewbieSPHelper") {
     cls.staticMember("NEWBIE_NAMEEND", rt::Value(NewbieSPHelper::NEWBIE_NAMEEND))
         .staticMember("NEWBIE_START_CAMPAIGN", rt::Value(NewbieSPHelper::NEWBIE_START_CAMPAIGN))

@@ -20,6 +20,9 @@ public:
     // Writes the value into the account record and stores it on the site. The callback
     // hears the completion; a failure has no handler and reaches the uncaught-error path.
     static void saveNoviceProcess(const rt::MapPtr& account, int value, std::function<void(rt::Event&)> callback = {});
+    // The character screen's step: NEWBIE_NAMEEND is stored; once the site has it, an account
+    // that asked to skip the tutorial keeps NEWBIE_SKIPPED locally, then stored runs.
+    static void storeNameChosen(const rt::MapPtr& account, std::function<void()> stored);
     // The site's answer to the progress read: a whole number, surrounding blanks allowed;
     // anything else is 0 and numbers past an int's range take the nearest bound.
     static int readNoviceProcess(std::string_view answer);

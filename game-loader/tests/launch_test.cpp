@@ -3,7 +3,6 @@
 #include "game-loader/launch/UiPackage.h"
 #include "game-loader/newbie/NewbieSPHelper.h"
 
-#include "instance/ComponentFactory.h"
 #include "loader/DisplayLoader.h"
 #include "loader/tests/fake_net.h"
 #include "runtime/backend/headless/headless_stage.h"
@@ -12,6 +11,8 @@
 #include "runtime/events/error_scope.h"
 #include "runtime/platform/platform.h"
 #include "runtime/util/zlib.h"
+#include "game-loader/Framework.h"
+#include "ui/ComponentFactory.h"
 
 using gameloader::NormalLuncher;
 using gameloader::StallWatch;
@@ -236,12 +237,10 @@ class Launch : public fakenet::QueueTest {
 protected:
     void SetUp() override {
         QueueTest::SetUp();
-        rt::Platform::instance().installHeadless();
         screen = std::make_unique<rt::HeadlessStage>(1000, 600, 1000, 600);
         savedContext = loader::DisplayLoader::Context().space;
         space = rt::DefinitionSpace::createChild(rt::DefinitionSpace::sharedPtr());
         loader::DisplayLoader::Context().space = space;
-        instance::ComponentFactory::resetForTests();
         savedServices = NormalLuncher::services();
         auto& s = NormalLuncher::services();
         s.sendLog = [this](const rt::Value& user, const std::string& message, const rt::XmlPtr&) {
@@ -263,7 +262,6 @@ protected:
         Startup::current.reset();
         luncher.reset();
         screen.reset();
-        instance::ComponentFactory::resetForTests();
         QueueTest::TearDown();
     }
     void defineHost(const char* launcher) {
@@ -417,7 +415,7 @@ TEST_F(Launch, PackageWithItsOwnMd5HeaderIsCheckedFirst) {
     EXPECT_FALSE(loader::LoaderSavingManager::checkIsCached(named));
 
     uncaught.clear();
-    loader::LoaderManagerII::resetForTests();
+    gameloader::Framework::current().loadQueue.reset(); // a new queue, as after a restart; the store stays
     start();
     if (net->find(core)) net->complete(core, "not a module"); // else from the store
     settle();

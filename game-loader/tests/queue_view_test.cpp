@@ -7,6 +7,7 @@
 #include "runtime/display/bitmap.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/text/text_field.h"
+#include "runtime/tests/support/test_runtime.h"
 #include "toplevel/StageReferance.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,7 @@ protected:
         screen->stage().setAlign("TL");
         StageReferance::setup(screen->stagePtr());
     }
-    void TearDown() override {
-        manager::LanguageMgr::resetForTests();
-        StageReferance::resetForTests();
-        rt::EventLoop::instance().reset();
-    }
+    rt::test::TestRuntime runtime{{.virtualClock = false}};
     std::string text(const char* name) {
         auto* field = dynamic_cast<rt::TextField*>(view->artwork()->getChildByName(name).get());
         return field ? field->text() : "<missing>";

@@ -22,7 +22,6 @@ protected:
     void SetUp() override {
         CreationTest::SetUp();
         resetTexts();
-        LoginPreload::resetForTests();
         ComponentSetting::SITE = "vorna";
         ComponentSetting::LOGIN_RND = 42;
         instance::LayerManager::Instance().setup(screen->stage());
@@ -33,8 +32,6 @@ protected:
     void TearDown() override {
         if (road) road->unload();
         road.reset();
-        LoginPreload::resetForTests();
-        instance::LayerManager::Instance().resetForTests();
         manager::FilterWordManager::filterTrim = false;
         CreationTest::TearDown();
     }

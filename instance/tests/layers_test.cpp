@@ -19,10 +19,6 @@ protected:
         screen->stage().setAlign("TL");
         LayerManager::Instance().setup(screen->stage());
     }
-    void TearDown() override {
-        LayerManager::Instance().resetForTests();
-        FrameworkTest::TearDown();
-    }
     static std::shared_ptr<rt::Shape> box(double w, double h) {
         auto s = std::make_shared<rt::Shape>();
         s->graphics().beginFill(0x808080);

@@ -9,6 +9,7 @@
 #include "runtime/loop/event_loop.h"
 #include "runtime/util/byte_array.h"
 #include "ui/ComponentSetting.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -79,19 +80,15 @@ private:
 TEST(DemoSiteRoad, VersionTablesThenMd5NamedAndTemplateFiles) {
     DemoSite site;
     if (site.base().empty()) GTEST_SKIP() << "demo site not available";
-    auto& loop = rt::EventLoop::instance();
-    loop.useVirtualClock(false);
-    loop.reset();
+    rt::test::TestRuntime runtime({.virtualClock = false});
+    auto& loop = runtime.loop();
     loaderii::ByteFetcher::setFactory(nullptr);
     loader::KeyValueBackend::setCurrent(std::make_shared<loader::MemoryKeyValueBackend>());
-    loader::LoaderSavingManager::resetForTests();
-    ComponentSetting::md5Dic.clear();
     ComponentSetting::REQUEST_PATH = site.base() + "/";
     ComponentSetting::RESOURCE_PATH = site.base() + "/resource/";
     ComponentSetting::TEMPLATE_PATH = site.base() + "/xml/";
     ComponentSetting::LANGUAGE = "tr";
     ComponentSetting::initWorkedResourcePath();
-    LoaderManagerII::resetForTests();
 
     bool tables = false;
     auto versions = Md5Versions::create(rt::Value::function("done", [&](rt::Args) -> rt::Value {
@@ -128,9 +125,5 @@ TEST(DemoSiteRoad, VersionTablesThenMd5NamedAndTemplateFiles) {
     EXPECT_EQ(got[2].substr(10, 1), "<") << got[2].substr(0, 40); // the length prefix is gone
     EXPECT_FALSE(q.notExist->has(ComponentSetting::getMD5FilePathByUrl(background)));
 
-    LoaderManagerII::resetForTests();
-    loader::LoaderSavingManager::resetForTests();
     loader::KeyValueBackend::setCurrent(nullptr);
-    ComponentSetting::md5Dic.clear();
-    loop.reset();
 }

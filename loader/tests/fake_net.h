@@ -6,6 +6,7 @@
 #include "loader/LoaderSavingManager.h"
 #include "loaderii/BaseLoaderII.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/tests/support/test_runtime.h"
 #include "ui/ComponentSetting.h"
 
 #include <gtest/gtest.h>
@@ -109,16 +110,15 @@ private:
 // at http://site.test/.
 class QueueTest : public ::testing::Test {
 protected:
+    // First: a fresh loop and framework (load queue, local file store) for each test.
+    rt::test::TestRuntime runtime;
     std::shared_ptr<Net> net = std::make_shared<Net>();
     std::shared_ptr<loader::MemoryKeyValueBackend> backend =
         std::make_shared<loader::MemoryKeyValueBackend>();
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::EventLoop& loop = runtime.loop();
 
     void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
         using ui::ComponentSetting;
-        ComponentSetting::md5Dic.clear();
         ComponentSetting::REQUEST_PATH = "http://site.test/";
         ComponentSetting::RESOURCE_PATH = "http://cdn.test/resource/";
         ComponentSetting::TEMPLATE_PATH = "http://cdn.test/template/";
@@ -128,21 +128,15 @@ protected:
         loaderii::BaseLoaderII::vuskTake = rt::Value();
         loaderii::ByteFetcher::setFactory([n = net] { return std::make_unique<Fetcher>(n); });
         loader::KeyValueBackend::setCurrent(backend);
-        loader::LoaderSavingManager::resetForTests();
         backend->getLocal(loader::LoaderSavingManager::INDEX_STORE_NAME, "/")
             ->setData("data", std::make_shared<rt::ValueMap>());
         loader::LoaderSavingManager::setup();
-        loader::LoaderManagerII::resetForTests();
     }
     void TearDown() override {
-        loader::LoaderManagerII::resetForTests();
         loaderii::ByteFetcher::setFactory(nullptr);
         loaderii::BaseLoaderII::vuskHook = rt::Value();
         loaderii::BaseLoaderII::vuskTake = rt::Value();
-        loader::LoaderSavingManager::resetForTests();
         loader::KeyValueBackend::setCurrent(nullptr);
-        ui::ComponentSetting::md5Dic.clear();
-        loop.reset();
     }
 
     loader::LoaderManagerII& queue() { return loader::LoaderManagerII::instance(); }

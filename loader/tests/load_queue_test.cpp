@@ -1,6 +1,7 @@
 #include "loader/data/LoaderPriority.h"
 #include "loader/tests/fake_net.h"
 #include "runtime/util/zlib.h"
+#include "game-loader/Framework.h"
 
 using fakenet::QueueTest;
 using loader::LoaderInfo;
@@ -63,7 +64,7 @@ TEST_F(LoadQueue, MonopolisingLoadsHoldBackLowerPriorities) {
     } cases[] = {{9, 8, false},  {9, 9, true},   {9, 10, true},  {9, 0, false},
                  {10, 9, false}, {10, 0, false}, {10, 10, true}, {8, 1, true}};
     for (const auto& c : cases) {
-        LoaderManagerII::resetForTests();
+        gameloader::Framework::current().loadQueue.reset(); // each case on a queue of its own
         net->fetches.clear();
         queue().load("first.bin", LoaderInfo::BYTE_LOADER, c.inFlight, {});
         queue().load("second.bin", LoaderInfo::BYTE_LOADER, c.requested, {});

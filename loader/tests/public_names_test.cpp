@@ -1,13 +1,14 @@
 // The names other modules use to reach the framework: each must resolve through the
 // shared definition space, since the host game client links against nothing of ours.
 // Extend the table as subsystems are built.
-#include "instance/ComponentFactory.h"
 #include "instance/LayerManager.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/core/object.h"
 #include "runtime/display/sprite.h"
+#include "runtime/tests/support/test_runtime.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
 #include "ui/vo/FileVo.h"
 
@@ -250,6 +251,7 @@ rt::ClassInfo& classNamed(const char* name) {
 } // namespace
 
 TEST(PublicNames, TheStageReferenceByName) {
+    rt::test::TestRuntime runtime;
     rt::HeadlessStage screen(1000, 600);
     toplevel::StageReferance::setup(screen.stagePtr());
     auto& stage = classNamed("com.brelwick.toplevel.StageReferance");
@@ -279,7 +281,6 @@ TEST(PublicNames, TheStageReferenceByName) {
     stage.setStatic("stageWidth", rt::Value(900));
     stage.callStatic("commit", {});
     EXPECT_EQ(resizes, 1);
-    toplevel::StageReferance::resetForTests();
 }
 
 TEST(PublicNames, SingletonsAndScreensByName) {
@@ -308,6 +309,7 @@ TEST(PublicNames, SingletonsAndScreensByName) {
 }
 
 TEST(PublicNames, TheVersionTableAndTheLayersByName) {
+    rt::test::TestRuntime runtime;
     auto& settings = classNamed("com.brelwick.ui.ComponentSetting");
     auto view = settings.getStatic("md5Dic").object();
     ASSERT_TRUE(view);
@@ -335,6 +337,4 @@ TEST(PublicNames, TheVersionTableAndTheLayersByName) {
     ASSERT_EQ(table->size(), 1u);
     EXPECT_EQ(table->at(0).get("target").object(), box);
     EXPECT_TRUE(table->at(0).get("keepCentred").toBool());
-    layers.resetForTests();
-    toplevel::StageReferance::resetForTests();
 }

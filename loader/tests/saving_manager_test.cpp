@@ -7,8 +7,11 @@
 #include "runtime/store/key_value_store.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/md5.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <filesystem>
 
@@ -30,20 +33,17 @@ std::string nameOf(std::string_view content) {
 
 class SavingManager : public ::testing::Test {
 protected:
+    // A run of its own for each test; restart() ends it and starts the next over the same stores.
+    std::optional<rt::test::TestRuntime> run{std::in_place};
     std::shared_ptr<loader::MemoryKeyValueBackend> backend =
         std::make_shared<loader::MemoryKeyValueBackend>();
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::EventLoop& loop() { return run->loop(); }
 
-    void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
-        loader::KeyValueBackend::setCurrent(backend);
-        LoaderSavingManager::resetForTests();
-    }
-    void TearDown() override {
-        LoaderSavingManager::resetForTests();
-        loop.reset();
-        loader::KeyValueBackend::setCurrent(nullptr);
+    void SetUp() override { loader::KeyValueBackend::setCurrent(backend); }
+    void TearDown() override { loader::KeyValueBackend::setCurrent(nullptr); }
+    void restart() {
+        run.reset();
+        run.emplace();
     }
     std::shared_ptr<Store> indexStore() { return backend->find(LoaderSavingManager::INDEX_STORE_NAME); }
     // A device that has run before: an index exists, so files are accepted at once.
@@ -52,7 +52,7 @@ protected:
         LoaderSavingManager::setup();
         ASSERT_TRUE(LoaderSavingManager::cacheAble());
     }
-    void runFrames(int n) { loop.advance(n * 1000.0 / loop.frameRate()); }
+    void runFrames(int n) { loop().advance(n * 1000.0 / loop().frameRate()); }
 };
 
 } // namespace
@@ -177,7 +177,7 @@ TEST_F(SavingManager, AnIndexThatIsNotWhatWasWrittenIsNotTrusted) {
     EXPECT_EQ(LoaderSavingManager::index()->size(), 0u);
 
     // A map with foreign values: those entries are dropped, the others kept.
-    LoaderSavingManager::resetForTests();
+    restart();
     auto index = std::make_shared<rt::ValueMap>();
     index->set("good-png", "m1");
     index->set("odd-png", rt::Value::array());
@@ -261,7 +261,7 @@ TEST_F(SavingManager, UpdateStepsByVersion) {
         int versionAfter;
     } cases[] = {{2, 0, 5}, {4, 1, 5}, {5, 2, 5}};
     for (const auto& c : cases) {
-        LoaderSavingManager::resetForTests();
+        restart();
         auto index = std::make_shared<rt::ValueMap>();
         index->set("res-ui-a-png", "m");
         index->set("res-ui-b-png", "m");
@@ -378,14 +378,12 @@ TEST_F(SavingManager, SwitchedOffStoreNeitherAnswersNorTakes) {
 }
 
 TEST(SavingManagerOnDisk, FilesSurviveARestartInTheRuntimeStores) {
-    auto dir = std::filesystem::temp_directory_path() / ("vorna-store-" + std::to_string(::getpid()) + "-" +
-                                                         std::to_string(rt::EventLoop::instance().nowMs()));
+    rt::test::TestRuntime disk; // holds the storage directory both runs use
+    const auto dir = disk.storage();
+    auto run = std::make_unique<rt::test::TestRuntime>();
     rt::AppDirectories::instance().setStorage(dir);
-    auto& loop = rt::EventLoop::instance();
-    loop.useVirtualClock(true);
-    loop.reset();
+    auto& loop = run->loop();
     loader::KeyValueBackend::setCurrent(nullptr); // the runtime's stores
-    LoaderSavingManager::resetForTests();
 
     // First run: no index yet; files are accepted once a flush of the index succeeded.
     LoaderSavingManager::setup();
@@ -396,28 +394,22 @@ TEST(SavingManagerOnDisk, FilesSurviveARestartInTheRuntimeStores) {
     EXPECT_FALSE(LoaderSavingManager::saving());
 
     // Second run reads the index and the file back from disk.
-    LoaderSavingManager::resetForTests();
+    run.reset(); // the first run ends before the second begins
+    run = std::make_unique<rt::test::TestRuntime>();
+    rt::AppDirectories::instance().setStorage(dir);
     LoaderSavingManager::setup();
     EXPECT_TRUE(LoaderSavingManager::cacheAble());
     auto hit = LoaderSavingManager::loadCachedFile("http://h/res/a.png", "m1");
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->toString(), "stored bytes");
     EXPECT_EQ(LoaderSavingManager::loadCachedFile("http://h/res/a.png", "m2"), nullptr);
-
-    LoaderSavingManager::resetForTests();
-    loop.reset();
-    std::filesystem::remove_all(dir);
 }
 
 TEST(SavingManagerOnDisk, AnotherProcessesEntriesAreKeptAndForgottenOnesStayForgotten) {
-    auto dir = std::filesystem::temp_directory_path() / ("vorna-store2-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    rt::AppDirectories::instance().setStorage(dir);
-    auto& loop = rt::EventLoop::instance();
-    loop.useVirtualClock(true);
-    loop.reset();
+    rt::test::TestRuntime runtime;
+    const auto dir = runtime.storage();
+    auto& loop = runtime.loop();
     loader::KeyValueBackend::setCurrent(nullptr); // the runtime's stores
-    LoaderSavingManager::resetForTests();
     const auto indexFile = dir / "#kvstore" / "5tarn" / "files.kv";
     {
         // Both processes start from one stored index.
@@ -450,8 +442,4 @@ TEST(SavingManagerOnDisk, AnotherProcessesEntriesAreKeptAndForgottenOnesStayForg
     EXPECT_TRUE(stored->has("other-0-png"));
     EXPECT_TRUE(stored->has("other-149-png"));
     EXPECT_FALSE(stored->has("stale-png"));
-
-    LoaderSavingManager::resetForTests();
-    loop.reset();
-    std::filesystem::remove_all(dir);
 }

@@ -3,6 +3,8 @@
 #include "runtime/io/files.h"
 #include "runtime/tests/support/http_test_server.h"
 #include "runtime/util/zlib.h"
+#include "game-loader/Framework.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <filesystem>
 #include <fstream>
@@ -102,7 +104,7 @@ TEST_F(ByteLoader, SizePrefixedBodies) {
 
 TEST_F(ByteLoader, TemplatePathWithCapitalsTakesTheBodyWhole) {
     ui::ComponentSetting::TEMPLATE_PATH = "http://cdn.test/Template/";
-    LoaderManagerII::resetForTests();
+    gameloader::Framework::current().loadQueue.reset(); // a queue that reads the new template root
     Log log;
     queue().load("http://cdn.test/Template/tempinfos.xml", LoaderInfo::BYTE_LOADER, 8, recorder(log, "t"));
     net->complete("http://cdn.test/template/tempinfos.xml", "plain");
@@ -192,7 +194,7 @@ TEST_F(ByteLoader, AReportForALaneThatIsGoneDoesNothing) {
     auto f = net->find(site("late.bin"));
     ASSERT_TRUE(f);
     auto handlers = f->handlers;
-    LoaderManagerII::resetForTests();
+    gameloader::Framework::current().loadQueue.reset(); // the queue and its lanes are gone
     handlers.progress(1, 2);
     handlers.status(404);
     handlers.failed();
@@ -202,25 +204,16 @@ TEST_F(ByteLoader, AReportForALaneThatIsGoneDoesNothing) {
 
 class ByteLoaderHttp : public ::testing::Test {
 protected:
+    rt::test::TestRuntime runtime{{.virtualClock = false}};
     rt::test::HttpTestServer server;
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::EventLoop& loop = runtime.loop();
     void SetUp() override {
-        loop.useVirtualClock(false);
-        loop.reset();
         loaderii::ByteFetcher::setFactory(nullptr);
         loader::KeyValueBackend::setCurrent(std::make_shared<loader::MemoryKeyValueBackend>());
-        loader::LoaderSavingManager::resetForTests();
-        ui::ComponentSetting::md5Dic.clear();
         ui::ComponentSetting::REQUEST_PATH = server.url("/");
         ui::ComponentSetting::TEMPLATE_PATH = server.url("/template/");
-        LoaderManagerII::resetForTests();
     }
-    void TearDown() override {
-        LoaderManagerII::resetForTests();
-        loader::LoaderSavingManager::resetForTests();
-        loader::KeyValueBackend::setCurrent(nullptr);
-        loop.reset();
-    }
+    void TearDown() override { loader::KeyValueBackend::setCurrent(nullptr); }
 };
 
 TEST_F(ByteLoaderHttp, FetchesRetriesAndGivesUpOverHttp) {

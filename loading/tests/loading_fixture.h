@@ -1,10 +1,11 @@
 #pragma once
-// A headless stage under the stage reference on the virtual clock, with a resource base
+// A runtime of its own, a headless stage under the stage reference on the virtual clock, and a resource base
 // address in the storage directory where a test puts the pictures it serves.
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/platform/platform.h"
+#include "runtime/tests/support/test_runtime.h"
 #include "toplevel/StageReferance.h"
 #include "ui/ComponentSetting.h"
 
@@ -15,33 +16,32 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace loadingtest {
 
 class LoadingFixture : public ::testing::Test {
 protected:
+    // First: a fresh loop on the virtual clock, framework and storage directory.
+    rt::test::TestRuntime runtime;
+    std::filesystem::path dir = runtime.storage();
+
     void SetUp() override {
-        // Virtual first: switching takes over the real clock's reading, the reset zeroes it.
-        rt::EventLoop::instance().useVirtualClock(true);
-        rt::EventLoop::instance().reset();
-        rt::Platform::instance().installHeadless();
-        dir = std::filesystem::temp_directory_path() /
-              ("vorna-loading-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        rt::AppDirectories::instance().setStorage(dir);
         // No trailing slash: the screens add it.
         ui::ComponentSetting::RESOURCE_PATH = "app-storage:/site";
     }
-    void TearDown() override {
-        toplevel::StageReferance::resetForTests();
+    void TearDown() override { screen.reset(); }
+    // At the start of each case of a table: a runtime of the case's own (its clock at 0, a
+    // fresh framework and stage reference) over the same pictures and resource base.
+    void nextCase() {
         screen.reset();
-        rt::EventLoop::instance().reset();
-        rt::EventLoop::instance().useVirtualClock(false);
-        std::filesystem::remove_all(dir);
+        caseRuntime.reset();
+        caseRuntime.emplace();
+        rt::AppDirectories::instance().setStorage(dir);
+        ui::ComponentSetting::RESOURCE_PATH = "app-storage:/site";
     }
+    std::optional<rt::test::TestRuntime> caseRuntime;
     void startStage(int w, int h) {
         screen = std::make_unique<rt::HeadlessStage>(w, h, w, h);
         screen->stage().setScaleMode("noScale");
@@ -85,7 +85,6 @@ protected:
         rt::Stage::broadcastFrame();
     }
 
-    std::filesystem::path dir;
     std::unique_ptr<rt::HeadlessStage> screen;
 };
 

@@ -67,8 +67,6 @@ protected:
         if (MaxLoading::hasInstance()) MaxLoading::Instance()->hide();
         if (MaxLoadingII::hasInstance()) MaxLoadingII::Instance()->hide();
         if (RegisterLoading::hasInstance()) RegisterLoading::instance()->dispose();
-        loader::LoaderManagerII::resetForTests();
-        instance::LayerManager::Instance().resetForTests();
         LoadingFixture::TearDown();
     }
     // Shown on a stage of w x h with the pictures the test put there.
@@ -107,6 +105,7 @@ TEST_F(MainLoadingTest, BarAndHighDefinitionBackgroundFollowTheStageSize) {
     putPng("loading_bg_hd.jpg", 192, 108, 0xFF302010);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        nextCase();
         auto screenUnderTest = showMain(c.w, c.h);
         rt::Stage::broadcastFrame();
         EXPECT_EQ(screenUnderTest->barText()->width(), c.barWidth);
@@ -122,7 +121,6 @@ TEST_F(MainLoadingTest, BarAndHighDefinitionBackgroundFollowTheStageSize) {
         EXPECT_EQ(screenUnderTest->getChildAt(1).get(), bg);
         EXPECT_EQ(screenUnderTest->contentSp()->x(), (c.w - 1000) / 2.0);
         screenUnderTest->hide();
-        toplevel::StageReferance::resetForTests();
     }
 }
 

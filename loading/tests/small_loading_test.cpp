@@ -55,6 +55,7 @@ TEST_F(SmallLoadingTest, IntroLaysOutOnDesignAndWideStages) {
     };
     for (Case c : {Case{1000, 600, 400, 276, 35, 4.8}, Case{1333, 600, 444, 276, 46.655, 4.8}}) {
         SCOPED_TRACE(c.w);
+        nextCase();
         startStage(c.w, c.h);
         putIntro();
         showIntro();
@@ -76,8 +77,6 @@ TEST_F(SmallLoadingTest, IntroLaysOutOnDesignAndWideStages) {
         EXPECT_EQ(intro->getChildAt(4).get(), logo);
         EXPECT_EQ(intro->getChildAt(5).get(), screenUnderTest->sweep());
         screenUnderTest->dispose();
-        toplevel::StageReferance::resetForTests();
-        rt::EventLoop::instance().reset();
     }
 }
 
@@ -110,6 +109,7 @@ TEST_F(SmallLoadingTest, ChimePlaysOnlyWhenTheFirstFrameAfterItsMomentIsInTime) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames.front() << ".." << c.frames.back());
+        nextCase();
         startStage(1000, 600);
         putIntro();
         showIntro();
@@ -125,9 +125,6 @@ TEST_F(SmallLoadingTest, ChimePlaysOnlyWhenTheFirstFrameAfterItsMomentIsInTime) 
             EXPECT_NE(play.url.find("app-storage:/site/" + INTRO + "sting.mp3"), std::string::npos);
         }
         screenUnderTest->dispose();
-        toplevel::StageReferance::resetForTests();
-        rt::EventLoop::instance().reset();
-        rt::Platform::instance().installHeadless();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "manager/DeficiencyLanguage.h"
 #include "manager/LanguageMgr.h"
 #include "runtime/core/definition_space.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,8 @@ namespace {
 
 class LanguageTable : public ::testing::Test {
 protected:
-    void SetUp() override { LanguageMgr::resetForTests(); }
-    void TearDown() override {
-        LanguageMgr::resetForTests();
-        manager::DeficiencyLanguage::resetForTests();
-        loader::DisplayLoader::isDebug = false;
-    }
+    rt::test::TestRuntime runtime;
+    void TearDown() override { loader::DisplayLoader::isDebug = false; }
     // Analyzes the text with the manager's set-up as the completion function.
     static void setUp(const std::string& text) {
         auto analyzer = std::make_shared<LanguageAnalyzer>(rt::Value::function("setup", [](rt::Args a) {

@@ -1,6 +1,7 @@
 #include "loader/NamesLibAnalyzer.h"
 #include "manager/NamesLibManager.h"
 #include "runtime/core/definition_space.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,7 @@ protected:
     rt::SeededRandom seeded{2026};
     FixedRandom fixed;
 
-    void SetUp() override { NamesLibManager::resetForTests(); }
-    void TearDown() override { NamesLibManager::resetForTests(); }
+    rt::test::TestRuntime runtime;
     static void setUp(const std::string& text) {
         auto analyzer = std::make_shared<loader::NamesLibAnalyzer>();
         analyzer->analyze(rt::Value(text));

@@ -37,14 +37,7 @@ protected:
         resetManagers();
         QueueTest::TearDown();
     }
-    static void resetManagers() {
-        LanguageMgr::resetForTests();
-        FilterWordManager::resetForTests();
-        manager::AgentFilterManager::resetForTests();
-        NamesLibManager::resetForTests();
-        manager::DeficiencyLanguage::resetForTests();
-        loader::DisplayLoader::isDebug = false;
-    }
+    static void resetManagers() { loader::DisplayLoader::isDebug = false; }
     // Loads the address and hands what arrives to the analyzer.
     void loadInto(const std::string& address, int type, const loader::DataAnalyzerPtr& analyzer) {
         queue().load(address, type, 8, LoaderManagerII::completeCall([analyzer](const loader::LoaderInfoPtr&, const rt::Value& content) {

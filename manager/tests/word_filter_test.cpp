@@ -5,6 +5,7 @@
 #include "runtime/core/definition_space.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/text.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@ protected:
     FixedRandom zero{0.0};
     FixedRandom half{0.5};
 
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
-    void resetAll() {
-        FilterWordManager::resetForTests();
-        AgentFilterManager::resetForTests();
-        manager::LanguageMgr::resetForTests();
-    }
+    rt::test::TestRuntime runtime;
     void setUpLists(const std::string& file, const std::string& agents = "") {
         FilterWordManager::setRandomSource(&zero);
         auto analyzer = std::make_shared<FilterWordAnalyzer>();

@@ -4,6 +4,7 @@
 
 #include "runtime/display/input_events.h"
 #include "runtime/text/text_field.h"
+#include "runtime/tests/support/test_runtime.h"
 
 namespace {
 
@@ -18,21 +19,16 @@ VORNA_TEST_SPRITE_CLASS(MarketWindow, "PazarWindow")
 VORNA_TEST_SPRITE_CLASS(TopToolsBar, "ui.toptoolbar.TopToolsBar")
 
 struct Hud : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
     std::unique_ptr<rt::HeadlessStage> screen;
     performance::test::HostGame host;
     std::shared_ptr<AndroidCityHud> hud;
     std::vector<bool> cleanCalls;
-
-    void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
-    }
     void TearDown() override {
         if (hud) hud->dispose();
         hud.reset();
         screen.reset();
-        loop.reset();
     }
     void start(int w, int h) {
         screen = std::make_unique<rt::HeadlessStage>(w, h);

@@ -11,6 +11,7 @@
 #include "runtime/platform/runtime_facts.h"
 #include "runtime/store/key_value_store.h"
 #include "runtime/text/text_field.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <filesystem>
 #include <fstream>
@@ -21,15 +22,14 @@ using performance::AndroidPerformance;
 namespace {
 
 struct Panel : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
     fs::path storage;
     std::unique_ptr<rt::HeadlessStage> screen;
     performance::test::HostGame host;
     std::shared_ptr<AndroidPerformance> panel;
 
     void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
         storage = fs::temp_directory_path() /
                   ("vorna-panel-" + std::to_string(::getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -41,7 +41,6 @@ struct Panel : ::testing::Test {
         if (panel && panel->parent()) panel->parent()->removeChild(panel);
         panel.reset();
         screen.reset();
-        loop.reset();
         rt::RuntimeFacts::instance().setScreenDpi(96);
         rt::RuntimeFacts::instance().setLanguage("en");
         fs::remove_all(storage);

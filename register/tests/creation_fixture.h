@@ -2,12 +2,13 @@
 // Character creation on a headless stage with the load queue on a hand-driven network:
 // stand-in art under the interface module's names, the component set, and small text
 // tables for the word filter, the names library and the language.
-#include "game-loader/manager/DesktopManager.h"
+#include "game-loader/newbie/NewbieSPHelper.h"
 #include "loader/FilterWordAnalyzer.h"
 #include "loader/LanguageAnalyzer.h"
 #include "loader/NamesLibAnalyzer.h"
 #include "loader/tests/fake_net.h"
 #include "manager/AgentFilterManager.h"
+#include "manager/DesktopManager.h"
 #include "manager/FilterWordManager.h"
 #include "manager/LanguageMgr.h"
 #include "manager/NamesLibManager.h"
@@ -57,11 +58,8 @@ private:
 
 // Every picture the screen names, as plain swatches.
 inline void defineStandInArt() {
+    // Into this test's space: each test's runtime starts from the application's classes.
     auto& space = rt::DefinitionSpace::shared();
-    static bool done = false;
-    if (done) return;
-    done = true;
-    space.adoptPendingClasses();
     auto swatch = rt::Value(fixture::Swatch::staticClass().object());
     std::vector<std::string> pictures = {"Back", "Back01", "Back02", "btnOkBg", "btnOkTxt", "ShaiziBtn"};
     for (int n = 1; n <= 6; ++n)
@@ -78,10 +76,8 @@ protected:
     void SetUp() override {
         QueueTest::SetUp();
         defineStandInArt();
-        instance::ComponentFactory::resetForTests();
         screen = std::make_unique<rt::HeadlessStage>(1000, 600);
         toplevel::StageReferance::setup(screen->stagePtr());
-        resetTexts();
         setUpTexts("<>\nadmin\nküfür\n", "aksoy\nayşe\nali\n",
                    "noviceII.node.AddUserNameFrame.describt01:Bir ad seç\n"
                    "noviceII.node.AddUserNameFrame.describt03:Ad çok kısa\n"
@@ -99,18 +95,15 @@ protected:
         if (view) view->dispose();
         view.reset();
         creation::MainFigureView::setRandomSource(nullptr);
-        resetTexts();
-        gameloader::DesktopManager::Instance().resetForTests();
-        instance::ComponentFactory::resetForTests();
-        toplevel::StageReferance::resetForTests();
         screen.reset();
         QueueTest::TearDown();
     }
+    // No text tables, as before they arrive.
     static void resetTexts() {
-        manager::FilterWordManager::resetForTests();
-        manager::LanguageMgr::resetForTests();
-        manager::NamesLibManager::resetForTests();
-        manager::AgentFilterManager::resetForTests();
+        manager::FilterWordManager::releaseState();
+        manager::LanguageMgr::releaseState();
+        manager::NamesLibManager::releaseState();
+        manager::AgentFilterManager::releaseState();
     }
     static void setUpTexts(const std::string& dirty, const std::string& names, const std::string& language) {
         auto filter = std::make_shared<loader::FilterWordAnalyzer>();
@@ -127,7 +120,8 @@ protected:
     void open(int position, std::function<void()> continuation = [] {}) {
         random = std::make_unique<FixedRandom>(uint64_t(position - 1));
         creation::MainFigureView::setRandomSource(random.get());
-        view = creation::MainFigureView::create(account, std::move(continuation));
+        view = creation::MainFigureView::create(account, std::move(continuation),
+                                                gameloader::NewbieSPHelper::storeNameChosen);
         screen->stage().addChild(view);
     }
     void typeIntoName(const std::string& text) {

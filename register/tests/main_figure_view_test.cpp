@@ -129,7 +129,7 @@ TEST_F(CreationTest, TypingKeepsTheNameWithinTwelveBytesAndWithoutBlanks) {
 
 TEST_F(CreationTest, EmptyRandomNameHidesTheDice) {
     setUpTexts("<>\n\n\n", "\n\n\n", "");
-    manager::NamesLibManager::resetForTests();
+    manager::NamesLibManager::releaseState(); // no names at all
     auto lib = std::make_shared<loader::NamesLibAnalyzer>();
     lib->analyze(rt::Value(std::string("#boş\n")));
     manager::NamesLibManager::setup(lib);

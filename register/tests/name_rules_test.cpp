@@ -3,6 +3,7 @@
 #include "loader/FilterWordAnalyzer.h"
 #include "manager/FilterWordManager.h"
 #include "register/NameRules.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,13 @@ TEST(NameRules, FirstCarriageReturnIsDropped) {
 
 class NameChecks : public ::testing::Test {
 protected:
+    rt::test::TestRuntime runtime;
     void SetUp() override {
-        manager::FilterWordManager::resetForTests();
         // Forbidden characters, then name words, then chat words.
         auto analyzer = std::make_shared<loader::FilterWordAnalyzer>();
         analyzer->analyze(rt::Value(std::string("<>\nadmin|kötü\nküfür\n")));
         manager::FilterWordManager::setup(analyzer);
     }
-    void TearDown() override { manager::FilterWordManager::resetForTests(); }
 };
 
 TEST_F(NameChecks, RefusalsComeInOrder) {

@@ -19,6 +19,9 @@ constexpr int64_t kVirtualPassUs = 1000;
 // Delays can come from outside (scripts, site answers): a longer one never comes, and
 // the deadline stays far from the end of the clock's range.
 constexpr double kLongestDelayUs = 1e18;
+// Ids of timers and frame callbacks are unique over every loop of the process: an id kept
+// past its loop's end cancels nothing on the next one.
+uint64_t lastId = 0;
 } // namespace
 
 EventLoop::~EventLoop() {
@@ -47,6 +50,8 @@ bool EventLoop::close() {
 }
 
 EventLoop::EventLoop() : start_(std::chrono::steady_clock::now()) {
+    static uint64_t loops = 0;
+    serial_ = ++loops;
     epochAtStartMs_ = double(std::chrono::duration_cast<std::chrono::microseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count()) /
@@ -81,7 +86,7 @@ double EventLoop::epochMs() const {
 EventLoop::TimerId EventLoop::callLater(double delayMs, Task task) {
     if (!(delayMs > 0)) delayMs = 0;
     int64_t deadline = nowUs() + int64_t(std::llround(std::min(delayMs * 1000.0, kLongestDelayUs)));
-    TimerId id = ++sequence_;
+    TimerId id = sequence_ = ++lastId;
     Key key{deadline, id};
     timers_.emplace(key, Timer{std::move(task), ErrorScope::current(), inTimerPass_ ? nowUs() : -1});
     timerKeys_.emplace(id, key);
@@ -106,7 +111,7 @@ void EventLoop::setFrameRate(double fps) {
 }
 
 uint64_t EventLoop::addFrameCallback(Task task) {
-    uint64_t id = ++frameCallbackId_;
+    uint64_t id = frameCallbackId_ = ++lastId;
     if (frameCallbacks_.empty()) nextFrameUs_ = nowUs() + int64_t(1e6 / frameRate_);
     frameCallbacks_.emplace_back(id, std::move(task));
     return id;

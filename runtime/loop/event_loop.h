@@ -81,6 +81,8 @@ public:
     // remove them first). The destructor closes the loop and says so when it cannot.
     bool close();
     size_t ioSourceCount() const { return sources_.size(); }
+    // Tells loops apart over the process's life (a new loop may reuse a dead one's address).
+    uint64_t serial() const { return serial_; }
     // The kinds of the sources still registered ("rt::Socket::Connection, ..."), for the
     // line that says why the loop cannot close.
     std::string ioSourceNames() const;
@@ -109,6 +111,7 @@ private:
     void waitIo(int timeoutMs);
     bool anySourceBusy() const;
 
+    uint64_t serial_;
     bool virtual_ = false;
     int64_t virtualUs_ = 0;
     std::chrono::steady_clock::time_point start_;

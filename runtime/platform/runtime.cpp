@@ -12,26 +12,30 @@
 namespace rt {
 
 namespace {
-// The runtime every accessor reaches; null until `main` (or a test) makes one.
-Runtime* active = nullptr;
+// The live runtimes, the current one last; empty until `main` (or a test) makes one.
+// Trivially destructible, and the vector's storage is never given back.
+std::vector<Runtime*>& live() {
+    static NoDestroy<std::vector<Runtime*>> runtimes;
+    return *runtimes;
+}
 bool buildingFallback = false;
 } // namespace
 
 Runtime::Runtime()
-    : errorRoot_(new ErrorScope("application", nullptr)), definitions_(DefinitionSpace::createApplicationSpace()),
-      previous_(active) {
-    active = this;
+    : errorRoot_(new ErrorScope("application", nullptr)), definitions_(DefinitionSpace::createApplicationSpace()) {
+    live().push_back(this);
 }
 
 Runtime::~Runtime() {
     shutdown();
     // The services go first: a service may still reach the runtime as it is torn down.
     services_.clear();
-    if (active == this) active = previous_;
+    // Out of the list wherever it is: one that ends out of order leaves the others linked.
+    std::erase(live(), this);
 }
 
 Runtime& Runtime::current() {
-    if (active) return *active;
+    if (!live().empty()) return *live().back();
     // Built once and never destroyed, so a static that reaches the runtime from its own
     // destructor at exit still finds it.
     if (buildingFallback) throw std::logic_error("the runtime was reached while it was being built");

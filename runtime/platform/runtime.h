@@ -108,7 +108,6 @@ private:
     ModuleTrust trust_;
     Platform platform_;
     std::vector<Owned> services_;
-    Runtime* previous_ = nullptr;
     bool shutDown_ = false;
 };
 

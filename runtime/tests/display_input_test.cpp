@@ -2,6 +2,7 @@
 #include "runtime/display/shape.h"
 #include "runtime/display/sprite.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -227,9 +228,8 @@ TEST(DisplayInput, KeysGoToTheFocusAndDragFollowsThePointer) {
 }
 
 TEST(DisplayStage, ScaleModesResizeFramesAndSoftKeyboard) {
-    auto& loop = rt::EventLoop::instance();
-    loop.reset();
-    loop.useVirtualClock(true);
+    rt::test::TestRuntime runtime;
+    auto& loop = runtime.loop();
     rt::HeadlessStage hs(500, 400, 1000, 600);
     rt::Stage& st = hs.stage();
     // showAll, centred: scale 0.5, 300 high, 50 from the top.
@@ -297,8 +297,6 @@ TEST(DisplayStage, ScaleModesResizeFramesAndSoftKeyboard) {
     st.setActive(false);
     EXPECT_EQ(deactivated, 1);
     EXPECT_FALSE(st.active());
-    loop.reset();
-    loop.useVirtualClock(false);
 }
 
 } // namespace

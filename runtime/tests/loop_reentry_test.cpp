@@ -2,6 +2,7 @@
 // cancel, set or remove work. And a zero-delay repeating timer must not hold time still.
 #include "runtime/loop/event_loop.h"
 #include "runtime/loop/timer.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,8 @@
 
 namespace {
 struct LoopReentry : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
-    void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
-    }
-    void TearDown() override {
-        loop.reset();
-        loop.useVirtualClock(true);
-    }
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
 };
 
 // Runs `onDestroy` when the last copy of the task holding it goes.

@@ -1,6 +1,7 @@
 #include "runtime/events/error_scope.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/loop/timer.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,8 @@
 
 namespace {
 struct VirtualLoop : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
-    void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
-    }
-    void TearDown() override { loop.reset(); }
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
 };
 } // namespace
 

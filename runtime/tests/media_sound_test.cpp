@@ -2,6 +2,7 @@
 #include "runtime/media/sound.h"
 #include "runtime/platform/platform.h"
 #include "runtime/tests/support/http_test_server.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,8 @@ namespace {
 
 TEST(HeadlessSound, RecordsWhatWasPlayedAndWhen) {
     ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-    auto& loop = rt::EventLoop::instance();
-    loop.useVirtualClock(true);
-    loop.reset();
-    rt::Platform::instance().installHeadless();
+    rt::test::TestRuntime runtime;
+    auto& loop = runtime.loop();
     rt::test::HttpTestServer server;
     server.route("/intro.mp3", rt::test::ScriptedResponse{.body = std::string(3000, '\x01')});
 
@@ -52,7 +51,6 @@ TEST(HeadlessSound, RecordsWhatWasPlayedAndWhen) {
     EXPECT_FALSE(ended);
     loop.advance(1);
     EXPECT_TRUE(ended);
-    loop.reset();
 }
 
 } // namespace

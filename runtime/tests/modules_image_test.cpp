@@ -4,6 +4,7 @@
 #include "runtime/modules/container.h"
 #include "runtime/modules/image_decoder.h"
 #include "runtime/modules/module_trust.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -110,9 +111,8 @@ TEST(ModulesImage, BrokenImagesAreRefused) {
 }
 
 TEST(ModulesImage, ImageBytesLoadAsContentWithoutCodeImport) {
-    auto& loop = rt::EventLoop::instance();
-    loop.useVirtualClock(true);
-    loop.reset();
+    rt::test::TestRuntime runtime;
+    auto& loop = runtime.loop();
     std::vector<std::string> log;
     rt::setRuntimeLog([&](const std::string& line) { log.push_back(line); });
 
@@ -158,7 +158,6 @@ TEST(ModulesImage, ImageBytesLoadAsContentWithoutCodeImport) {
     EXPECT_EQ(log.size(), 1u);
 
     rt::setRuntimeLog(nullptr);
-    loop.reset();
 }
 
 } // namespace

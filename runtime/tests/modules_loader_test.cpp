@@ -5,6 +5,7 @@
 #include "runtime/modules/container.h"
 #include "runtime/tests/modules_test_support.h"
 #include "runtime/util/zlib.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +61,10 @@ struct Host {
 class ModulesLoader : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt::EventLoop::instance().useVirtualClock(true);
-        rt::EventLoop::instance().reset();
         rt::setRuntimeLog([this](const std::string& line) { log.push_back(line); });
     }
-    void TearDown() override {
-        rt::setRuntimeLog(nullptr);
-        rt::EventLoop::instance().reset();
-    }
+    void TearDown() override { rt::setRuntimeLog(nullptr); }
+    rt::test::TestRuntime runtime;
     modtest::DevTrust trust;
     std::vector<std::string> log;
     Bytes hello = modtest::readFile(modtest::testModule("hello.vmod"));

@@ -3,6 +3,7 @@
 #include "runtime/net/http.h"
 #include "runtime/util/zlib.h"
 #include "runtime/tests/support/http_test_server.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,12 @@ using rt::test::Reset;
 using rt::test::ScriptedResponse;
 
 struct Http : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
     HttpTestServer server;
     std::vector<std::string> log;
 
     static void SetUpTestSuite() { ::setenv("no_proxy", "127.0.0.1,localhost", 1); }
-    void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
-    }
-    void TearDown() override { loop.reset(); }
 
     // Records every event of a loader as a short line.
     void watch(rt::HttpLoader& l) {

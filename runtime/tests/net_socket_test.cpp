@@ -1,6 +1,7 @@
 #include "runtime/loop/event_loop.h"
 #include "runtime/net/socket.h"
 #include "runtime/tests/support/line_test_server.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,10 @@ std::string echo(const std::string& line) {
 }
 
 struct SocketTest : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime{{.virtualClock = false}};
+    rt::EventLoop& loop = runtime.loop();
     std::vector<std::string> events;
     std::string received;
-
-    void SetUp() override {
-        loop.useVirtualClock(false);
-        loop.reset();
-    }
-    void TearDown() override { loop.reset(); }
 
     rt::SocketPtr watched() {
         auto s = std::make_shared<rt::Socket>();

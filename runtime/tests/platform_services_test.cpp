@@ -4,6 +4,7 @@
 #include "runtime/platform/host_bridge.h"
 #include "runtime/platform/platform.h"
 #include "runtime/tests/support/http_test_server.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -265,15 +266,13 @@ TEST(HostBridgeTest, NoHostingPage) {
 }
 
 struct WebViewTest : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
     rt::test::HttpTestServer server;
     static void SetUpTestSuite() { ::setenv("no_proxy", "127.0.0.1,localhost", 1); }
     void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
         rt::Platform::instance().installHeadless();
     }
-    void TearDown() override { loop.reset(); }
 };
 
 TEST_F(WebViewTest, EveryRedirectHopIsAnnouncedAndTheGamePageCanBeCaught) {

@@ -4,6 +4,7 @@
 #include "runtime/store/key_value_store.h"
 #include "runtime/store/value_codec.h"
 #include "runtime/util/byte_array.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 
 struct KvStore : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
-    fs::path root = fs::temp_directory_path() / ("vorna-kv-" + std::to_string(::getpid()));
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
+    fs::path root = runtime.storage();
     void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
         fs::remove_all(root);
         rt::AppDirectories::instance().setStorage(root);
         rt::storePolicy() = rt::StorePolicy{};
     }
     void TearDown() override {
         rt::storePolicy() = rt::StorePolicy{};
-        loop.reset();
         fs::remove_all(root);
     }
 };

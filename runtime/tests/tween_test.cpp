@@ -1,6 +1,7 @@
 #include "runtime/core/class_builder.h"
 #include "runtime/display/tween.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,11 @@ private:
 };
 
 struct TweenClock : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
     void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
         loop.setFrameRate(25); // a frame every 40 ms from the first tween on
     }
-    void TearDown() override { loop.reset(); }
 };
 
 } // namespace

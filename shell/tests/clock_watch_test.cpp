@@ -1,19 +1,16 @@
 #include "shell/clock_watch.h"
 
 #include "runtime/loop/event_loop.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 struct Watch : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
     double mono = 0;
     std::vector<std::string> logs, reports;
-    void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
-    }
-    void TearDown() override { loop.reset(); }
     std::unique_ptr<shell::ClockWatch> make() {
         return std::make_unique<shell::ClockWatch>([this](const std::string& l) { logs.push_back(l); },
                                                    [this](const std::string& r) { reports.push_back(r); },

@@ -308,6 +308,11 @@ TEST_F(ShellFixture, ALoginPageThatFailsOrNeverComesIsLogged) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each page meets a shell started for the first time, over the same directories.
+        rt::test::TestRuntime caseRuntime;
+        auto& loop = caseRuntime.loop();
+        rt::AppDirectories::instance().setStorage(storage);
+        rt::AppDirectories::instance().setInstall(install);
         fs::remove(storage / "vorna-shell.log");
         site.route("/giris.jsp", c.page);
         startShell();
@@ -318,7 +323,6 @@ TEST_F(ShellFixture, ALoginPageThatFailsOrNeverComesIsLogged) {
         EXPECT_TRUE(logged(c.line));
         main.reset();
         screen.reset();
-        loop.reset();
     }
 }
 

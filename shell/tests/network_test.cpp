@@ -4,6 +4,7 @@
 #include "runtime/loop/event_loop.h"
 #include "runtime/net/http.h"
 #include "runtime/tests/support/http_test_server.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,15 +15,11 @@
 namespace {
 
 struct ShellNetwork : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
     rt::test::HttpTestServer server;
     std::vector<std::string> log;
     std::string base() { return server.url(""); }
-    void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
-    }
-    void TearDown() override { loop.reset(); }
     void settle() {
         loop.runUntil([] { return rt::httpStats().inFlight == 0; }, 5000);
         loop.runUntil([] { return false; }, 50);

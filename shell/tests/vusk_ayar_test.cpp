@@ -5,6 +5,7 @@
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/platform/runtime_facts.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,16 @@ namespace fs = std::filesystem;
 
 namespace {
 struct ScreenSettings : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
-    fs::path storage = fs::temp_directory_path() / ("vorna-ayar-" + std::to_string(::getpid()));
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
+    fs::path storage = runtime.storage();
     void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
         fs::remove_all(storage);
         fs::create_directories(storage);
         rt::AppDirectories::instance().setStorage(storage);
         shell::VuskAyar::forget();
     }
     void TearDown() override {
-        loop.reset();
         rt::RuntimeFacts::instance().reset();
         fs::remove_all(storage);
     }

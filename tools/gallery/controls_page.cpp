@@ -1,11 +1,11 @@
 #include "tools/gallery/controls_page.h"
 
-#include "instance/ComponentFactory.h"
 #include "instance/LayerManager.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/display/tween.h"
-#include "toplevel/StageReferance.h"
 #include "tools/gallery/art.h"
+#include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 
 #include <fstream>
 #include <sstream>

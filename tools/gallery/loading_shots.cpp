@@ -84,7 +84,7 @@ public:
     void shot(const std::string& name, int w, int h, const std::function<void(rt::HeadlessStage&)>& show,
               double until, const std::function<void()>& release) {
         loop().reset();
-        StageReferance::resetForTests();
+        StageReferance::releaseState(); // each shot sets the stage reference up anew
         rt::HeadlessStage screen(w, h, w, h);
         screen.stage().setScaleMode("noScale");
         screen.stage().setAlign("TL");
@@ -98,7 +98,7 @@ public:
         else
             std::fprintf(stderr, "gallery: cannot write %s\n", file.string().c_str());
         release();
-        StageReferance::resetForTests();
+        StageReferance::releaseState(); // each shot sets the stage reference up anew
     }
 
     std::vector<std::filesystem::path> written;

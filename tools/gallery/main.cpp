@@ -11,7 +11,6 @@
 // --window shows the same page live in a desktop window, to hover, press and drag.
 // With --loading-screens it writes one PNG a loading screen at chosen moments instead
 // (loading_shots.h).
-#include "instance/ComponentFactory.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/core/error.h"
@@ -22,10 +21,11 @@
 #include "runtime/platform/platform.h"
 #include "runtime/text/text_field.h"
 #include "runtime/text/text_format.h"
-#include "toplevel/StageReferance.h"
 #include "tools/gallery/art.h"
 #include "tools/gallery/controls_page.h"
 #include "tools/gallery/loading_shots.h"
+#include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/core/Component.h"
 #include "ui/text/FilterFrameText.h"
 #include "ui/tip/ShowTipManager.h"

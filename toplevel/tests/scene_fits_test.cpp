@@ -10,6 +10,7 @@
 #include "runtime/platform/runtime_facts.h"
 #include "runtime/tests/support/display_stand_ins.h"
 #include "runtime/tests/support/host_definitions.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +29,13 @@ VORNA_TEST_SPRITE_CLASS(SingleCampaignMapView, "map.campaign.mediator.singlecamp
 using rt::test::box;
 
 struct SceneFits : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
     rt::test::HostDefinitions host;
     std::shared_ptr<rt::EventDispatcher> notifications = std::make_shared<rt::EventDispatcher>();
     std::unique_ptr<rt::HeadlessStage> screen;
 
-    void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
-    }
-    void TearDown() override {
-        StageReferance::resetForTests();
-        rt::RuntimeFacts::instance().setPlatform(rt::PlatformKind::Linux);
-        screen.reset();
-        loop.reset();
-    }
+
     void start(int w, int h) {
         rt::RuntimeFacts::instance().setPlatform(rt::PlatformKind::Android);
         if (!screen) screen = std::make_unique<rt::HeadlessStage>(w, h);

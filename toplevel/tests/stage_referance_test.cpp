@@ -4,6 +4,7 @@
 #include "runtime/display/input_events.h"
 #include "runtime/loop/event_loop.h"
 #include "runtime/platform/runtime_facts.h"
+#include "runtime/tests/support/test_runtime.h"
 #include "runtime/text/text_field.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,7 @@ namespace {
 
 class StageReferanceTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        StageReferance::resetForTests();
-        rt::RuntimeFacts::instance().setPlatform(rt::PlatformKind::Linux);
-        rt::EventLoop::instance().reset();
-    }
+    rt::test::TestRuntime runtime;
     // A stage in the runtime's no-scale mode, as the shell's screen mode leaves it.
     void start(rt::PlatformKind platform, int w, int h) {
         rt::RuntimeFacts::instance().setPlatform(platform);
@@ -50,6 +47,7 @@ TEST_F(StageReferanceTest, LogicalSizesForDesktopWideScreensAndPhones) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (c.campaign ? " campaign" : ""));
+        rt::test::TestRuntime sizeRuntime; // each size meets a stage reference set up for the first time
         StageReferance::campaignViewport = c.campaign;
         start(c.platform, c.w, c.h);
         EXPECT_EQ(StageReferance::stageWidth(), c.logicalW);
@@ -67,7 +65,7 @@ TEST_F(StageReferanceTest, LogicalSizesForDesktopWideScreensAndPhones) {
         } else {
             EXPECT_EQ(StageReferance::layoutRoot(), &screen->stage());
         }
-        StageReferance::resetForTests();
+        screen.reset();
     }
     start(rt::PlatformKind::Windows, 700, 400);
     EXPECT_EQ(StageReferance::gameStageWidth(), 800);

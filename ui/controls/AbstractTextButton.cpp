@@ -1,8 +1,8 @@
 #include "ui/controls/AbstractTextButton.h"
 
-#include "instance/ComponentFactory.h"
 #include "runtime/display/bitmap.h"
 #include "runtime/util/numbers.h"
+#include "ui/ComponentFactory.h"
 #include "utils/DisplayUtils.h"
 #include "utils/ObjectUtils.h"
 

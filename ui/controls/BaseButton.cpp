@@ -1,10 +1,10 @@
 #include "ui/controls/BaseButton.h"
 
-#include "instance/ComponentFactory.h"
 #include "runtime/display/bitmap.h"
 #include "runtime/display/input_events.h"
 #include "runtime/display/stage.h"
 #include "runtime/loop/event_loop.h"
+#include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
 #include "ui/controls/PNGHitAreaFactory.h"
 #include "ui/tip/ShowTipManager.h"

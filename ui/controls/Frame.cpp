@@ -2,10 +2,10 @@
 
 #include "events/ComponentEvent.h"
 #include "events/FrameEvent.h"
-#include "instance/ComponentFactory.h"
 #include "runtime/display/input_events.h"
 #include "runtime/display/stage.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/text/FilterFrameText.h"
 #include "utils/DisplayUtils.h"
 #include "utils/ObjectUtils.h"

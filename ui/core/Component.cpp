@@ -1,8 +1,8 @@
 #include "ui/core/Component.h"
 
 #include "events/ComponentEvent.h"
-#include "instance/ComponentFactory.h"
 #include "runtime/display/geom_values.h"
+#include "ui/ComponentFactory.h"
 #include "ui/tip/ShowTipManager.h"
 #include "utils/DisplayUtils.h"
 #include "utils/ObjectUtils.h"

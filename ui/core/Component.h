@@ -4,8 +4,8 @@
 // properties through which any control gets a hover tip.
 #include "runtime/display/bitmap_data.h"
 #include "runtime/display/sprite.h"
-#include "ui/core/Disposeable.h"
 #include "ui/tip/TipInterfaces.h"
+#include "utils/Disposeable.h"
 
 #include <optional>
 #include <string>

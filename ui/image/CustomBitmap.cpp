@@ -1,7 +1,7 @@
 #include "ui/image/CustomBitmap.h"
 
-#include "instance/ComponentFactory.h"
 #include "runtime/display/bitmap_data.h"
+#include "ui/ComponentFactory.h"
 #include "utils/ClassUtils.h"
 
 namespace ui {

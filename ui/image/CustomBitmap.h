@@ -1,7 +1,7 @@
 #pragma once
 // The bitmap the factory makes: disposable, and named by the bitmap-data class it shows.
 #include "runtime/display/bitmap.h"
-#include "ui/core/Disposeable.h"
+#include "utils/Disposeable.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "ui/image/Image.h"
 
-#include "instance/ComponentFactory.h"
+#include "geom/NumberList.h"
 #include "runtime/core/error.h"
-#include "utils/ArgumentList.h"
+#include "ui/ComponentFactory.h"
 #include "utils/ObjectUtils.h"
 
 namespace ui {
@@ -15,7 +15,7 @@ void Image::setResourceLink(std::string link) {
 
 void Image::setScaleGridString(std::string text) {
     if (text == scaleGridString_) return;
-    std::vector<int> n = utils::parseWholeNumbers(text, "scale grid");
+    std::vector<int> n = geom::parseWholeNumbers(text, "scale grid");
     if (n.size() != 4) throw rt::ArgumentError("a scale grid takes four numbers: \"" + text + "\"");
     scaleGridString_ = std::move(text);
     grid_.assign(n.begin(), n.end());

@@ -3,7 +3,7 @@
 // optional nine-slice grid and one filter list per frame.
 #include "runtime/display/filters.h"
 #include "ui/core/Component.h"
-#include "ui/core/IFramed.h"
+#include "utils/IFramed.h"
 
 #include <string>
 #include <vector>

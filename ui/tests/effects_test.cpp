@@ -14,17 +14,12 @@ class EffectsTest : public FrameworkTest {
 protected:
     void SetUp() override {
         FrameworkTest::SetUp();
-        EffectManager::Instance().resetForTests();
         target = std::make_shared<rt::Sprite>();
         target->graphics().beginFill(0x4080C0);
         target->graphics().drawRect(0, 0, 400, 300);
         target->setX(50);
         target->setY(40);
         screen->stage().addChild(target);
-    }
-    void TearDown() override {
-        EffectManager::Instance().resetForTests();
-        FrameworkTest::TearDown();
     }
     static rt::Value options(std::initializer_list<std::pair<const char*, rt::Value>> items) {
         rt::Value o = rt::Value::map();

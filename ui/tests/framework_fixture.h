@@ -1,11 +1,12 @@
 #pragma once
-// A headless stage with the stage reference, a fresh factory and tip manager, and a few
+// A runtime of its own, a headless stage with the stage reference, and a few
 // classes that component sets in the tests name.
-#include "instance/ComponentFactory.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/core/definition_space.h"
 #include "runtime/loop/event_loop.h"
+#include "runtime/tests/support/test_runtime.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/core/Component.h"
 #include "ui/tip/ShowTipManager.h"
 
@@ -84,18 +85,11 @@ public:
 class FrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt::DefinitionSpace::shared().adoptPendingClasses();
-        instance::ComponentFactory::resetForTests();
-        ui::ShowTipManager::Instance().resetForTests();
         screen = std::make_unique<rt::HeadlessStage>(1000, 600);
         toplevel::StageReferance::setup(screen->stagePtr());
     }
-    void TearDown() override {
-        ui::ShowTipManager::Instance().resetForTests();
-        instance::ComponentFactory::resetForTests();
-        toplevel::StageReferance::resetForTests();
-        rt::EventLoop::instance().reset();
-    }
+    // First: a fresh loop, definition space and framework (factory, tips, stage reference).
+    rt::test::TestRuntime runtime{{.virtualClock = false}};
     instance::ComponentFactory& factory() { return instance::ComponentFactory::Instance(); }
     template <typename T> std::shared_ptr<T> make(const std::string& style) {
         return std::dynamic_pointer_cast<T>(factory().creatComponentByStylename(style));

@@ -1,7 +1,7 @@
 #include "loader/LoaderManagerII.h"
 #include "runtime/display/input_events.h"
-#include "ui/core/IManualSize.h"
 #include "ui/tests/framework_fixture.h"
+#include "utils/IManualSize.h"
 
 using fixture::BoxTip;
 using fixture::FrameworkTest;
@@ -153,7 +153,6 @@ TEST_F(TipsTest, AStyleThatCannotBeMadeAsksForTheTipModulesOnce) {
     screen->move(450, 315);
     EXPECT_TRUE(ui::ShowTipManager::Instance().loaderStarted());
     EXPECT_EQ(layer->numChildren(), 0);
-    loader::LoaderManagerII::resetForTests();
 }
 
 } // namespace

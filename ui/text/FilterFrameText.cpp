@@ -1,8 +1,8 @@
 #include "ui/text/FilterFrameText.h"
 
-#include "instance/ComponentFactory.h"
 #include "runtime/display/stage.h"
 #include "runtime/util/text.h"
+#include "ui/ComponentFactory.h"
 #include "utils/ArgumentList.h"
 #include "utils/ObjectUtils.h"
 

@@ -3,8 +3,8 @@
 // and can cut an overlong text with "...".
 #include "runtime/display/filters.h"
 #include "runtime/text/text_field.h"
-#include "ui/core/Disposeable.h"
-#include "ui/core/IFramed.h"
+#include "utils/Disposeable.h"
+#include "utils/IFramed.h"
 
 #include <string>
 #include <vector>

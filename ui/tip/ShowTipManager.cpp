@@ -1,16 +1,12 @@
 #include "ui/tip/ShowTipManager.h"
 
-#include "instance/ComponentFactory.h"
-#include "loader/DisplayLoader.h"
-#include "loader/LoaderManagerII.h"
-#include "loader/data/LoaderInfo.h"
-#include "loader/data/LoaderPriority.h"
 #include "runtime/core/error.h"
 #include "runtime/display/input_events.h"
 #include "runtime/display/stage.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/ComponentSetting.h"
-#include "ui/core/IManualSize.h"
+#include "utils/IManualSize.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -61,11 +57,6 @@ std::vector<int> directionList(const std::string& text) {
 
 } // namespace
 
-ShowTipManager& ShowTipManager::Instance() {
-    static ShowTipManager manager;
-    return manager;
-}
-
 void ShowTipManager::setup(std::shared_ptr<rt::DisplayObjectContainer> container) {
     container_ = container;
 }
@@ -86,7 +77,7 @@ void ShowTipManager::addTip(const std::shared_ptr<ITipedDisplay>& target) {
     });
     reg->listeners += display->addEventListener(rt::MouseEvent::ROLL_OUT, [this, key, weak](rt::Event&) {
         if (weak.expired()) return;
-        if (loader::DisplayLoader::isDebug && TEST_CMD_SWITCH_HIDE) return;
+        if (ComponentSetting::debugPathLayout && TEST_CMD_SWITCH_HIDE) return;
         hideTip(key);
     });
     targets_[key] = std::move(reg);
@@ -312,15 +303,10 @@ void ShowTipManager::removeAllTip() {
 void ShowTipManager::startLoader() {
     if (loaderStarted_) return;
     loaderStarted_ = true;
-    auto& queue = loader::LoaderManagerII::instance();
-    auto counted = loader::LoaderManagerII::completeCall([](const loader::LoaderInfoPtr&, const rt::Value&) {});
-    queue.load(ComponentSetting::getProjectSourcePath("16.png"), loader::LoaderInfo::MODULE_LOADER,
-               loader::LoaderPriority::Priority_8, counted);
-    queue.load(ComponentSetting::getUISourcePath("tips"), loader::LoaderInfo::MODULE_LOADER,
-               loader::LoaderPriority::Priority_8, counted);
+    if (loadTipModules_) loadTipModules_();
 }
 
-void ShowTipManager::resetForTests() {
+ShowTipManager::~ShowTipManager() {
     stopFollowing();
     targets_.clear();
     cache_.clear();
@@ -330,6 +316,7 @@ void ShowTipManager::resetForTests() {
     currentStyle_.clear();
     currentTip_ = nullptr;
     loaderStarted_ = false;
+    loadTipModules_ = nullptr;
     TEST_CMD_SWITCH_HIDE = false;
 }
 

@@ -1,15 +1,20 @@
 #pragma once
-// Shows hover tips: one tip object per tip style, kept for the life of the process, placed
+// Shows hover tips: one tip object per tip style, kept for the life of the framework, placed
 // beside the pointer or on the first preferred side of the control that keeps it on the stage.
 #include "runtime/display/container.h"
 #include "runtime/events/event_dispatcher.h"
 #include "ui/tip/Directions.h"
 #include "ui/tip/TipInterfaces.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace gameloader {
+class Framework;
+}
 
 namespace ui {
 
@@ -34,8 +39,10 @@ public:
     static rt::Point getTipPosByDirction(const rt::DisplayObject& tip, ITipedDisplay& target, int direction);
     // The first direction that fits the stage, else the one that needs the least shift.
     static DirectionPos chooseDirection(const rt::DisplayObject& tip, ITipedDisplay& target, rt::Point origin);
-    // Asks once for the modules that bring the tip styles.
+    // Asks once for the modules that bring the tip styles, through the loader that whoever
+    // wires the framework hands over (the load queue).
     void startLoader();
+    void setTipModuleLoader(std::function<void()> load) { loadTipModules_ = std::move(load); }
     bool loaderStarted() const { return loaderStarted_; }
 
     // None once the current target is gone, disposed or not.
@@ -43,10 +50,10 @@ public:
     rt::DisplayObject* cachedTip(const std::string& style) const;
     static bool TEST_CMD_SWITCH_HIDE;
 
-    // Tests: forgets the container, targets and cached tips.
-    void resetForTests();
+    ~ShowTipManager();
 
 private:
+    friend class gameloader::Framework;
     ShowTipManager() = default;
     struct Registration {
         std::weak_ptr<rt::EventDispatcher> target;
@@ -59,6 +66,7 @@ private:
     void hideStyle(const std::string& style);
 
     std::weak_ptr<rt::DisplayObjectContainer> container_;
+    std::function<void()> loadTipModules_;
     std::map<ITipedDisplay*, std::unique_ptr<Registration>> targets_;
     std::map<std::string, std::shared_ptr<rt::DisplayObject>> cache_;
     // The current target is held weakly: a target may be destroyed without dispose while

@@ -1,3 +1,4 @@
+#include "runtime/tests/support/test_runtime.h"
 #include "runtime/backend/headless/headless_stage.h"
 #include "runtime/display/bitmap.h"
 #include "runtime/display/bitmap_data.h"
@@ -25,7 +26,7 @@ protected:
         screen = std::make_unique<rt::HeadlessStage>(1000, 600);
         toplevel::StageReferance::setup(screen->stagePtr());
     }
-    void TearDown() override { toplevel::StageReferance::resetForTests(); }
+    rt::test::TestRuntime runtime;
     std::unique_ptr<rt::HeadlessStage> screen;
 };
 

@@ -254,18 +254,6 @@ void StartupResourcesLoader::notify(const char* type) {
     NotificationManager::instance()->send(type);
 }
 
-void StartupResourcesLoader::resetForTests() {
-    ++generation_;
-    pro_ = std::make_shared<StartupProgress>();
-    account_.reset();
-    config_.reset();
-    running_ = uiOnly_ = uiDone_ = setUpDone_ = false;
-    step_ = 0;
-    templates_ = 0;
-    templateCount_ = 0;
-    items_.clear();
-}
-
 VORNA_DEFINE_CLASS(StartupProgress, "zeltu.lunch.StartupProgress") {
     cls.variable("totalPro", &StartupProgress::totalPro)
         .variable("subPro", &StartupProgress::subPro)

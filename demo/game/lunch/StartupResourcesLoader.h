@@ -49,9 +49,6 @@ public:
     int templateCount() const { return templateCount_; }
     rt::MapPtr account() const { return account_; }
 
-    // Tests: forgets everything.
-    void resetForTests();
-
 private:
     struct Item {
         std::string address;

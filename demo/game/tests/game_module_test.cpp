@@ -2,7 +2,6 @@
 // shared space beside the framework, its interface package fed to the factory, the
 // launcher constructed by name and started, its own loads answered by hand.
 #include "contracts/host_game.h"
-#include "instance/ComponentFactory.h"
 #include "instance/LayerManager.h"
 #include "loader/tests/fake_net.h"
 #include "manager/FilterWordManager.h"
@@ -14,12 +13,16 @@
 #include "runtime/modules/module_trust.h"
 #include "runtime/tests/support/line_test_server.h"
 #include "runtime/util/zlib.h"
+#include "runtime/tests/support/test_runtime.h"
 #include "shell/title_diag.h"
 #include "toplevel/StageReferance.h"
+#include "ui/ComponentFactory.h"
 #include "ui/controls/BaseButton.h"
 #include "ui/controls/Frame.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cairo.h>
 #include <fstream>
@@ -44,15 +47,21 @@ rt::Value instanceOf(const char* name) {
     return definition(name).getStatic("instance");
 }
 
-// The module and its package, once per process: a module's statics live as long as it.
-void loadGameOnce() {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
+// The module once per process: a second copy would share the first one's data (a module's
+// statics live as long as the process). What it defined goes into each test's own space.
+void mapGameOnce() {
+    static std::shared_ptr<rt::CodeLoader> keep;
+    static std::vector<std::pair<std::string, rt::Value>> definitions;
+    auto& space = rt::DefinitionSpace::shared();
+    if (keep) {
+        for (const auto& [name, value] : definitions)
+            space.define(name, value);
+        return;
+    }
     rt::ModuleTrust::instance().clear();
     rt::ModuleTrust::instance().setInstallationDirectory(std::string(VORNA_BINARY_DIR) + "/app/share/vorna");
     auto& loop = rt::EventLoop::instance();
-    loop.useVirtualClock(false);
+    const auto before = space.names();
     auto loader = std::make_shared<rt::CodeLoader>("game");
     bool done = false, failed = false;
     loader->contentLoaderInfo()->addEventListener(rt::Event::COMPLETE, [&](rt::Event&) { done = true; });
@@ -61,8 +70,15 @@ void loadGameOnce() {
     loader->loadBytes(bytes);
     ASSERT_TRUE(loop.runUntil([&] { return done; }, 20000));
     ASSERT_FALSE(failed) << "the game module was refused";
-    static auto keep = loader;
+    keep = loader;
+    for (const auto& name : space.names())
+        if (std::find(before.begin(), before.end(), name) == before.end())
+            definitions.emplace_back(name, space.getDefinition(name));
+}
 
+// The module's definitions in the test's space and its package in the test's framework.
+void loadGame() {
+    mapGameOnce();
     // Package entries: signed name length, name, big-endian body length, body.
     auto raw = readFile(GAME_PACKAGE);
     auto data = rt::zlibInflate(raw);
@@ -116,17 +132,11 @@ std::string templateFile(int count) {
 class GameLaunch : public fakenet::QueueTest {
 protected:
     void SetUp() override {
-        loadGameOnce();
         QueueTest::SetUp();
+        loadGame();
         screen_ = std::make_unique<rt::HeadlessStage>(1000, 600);
         toplevel::StageReferance::setup(screen_->stagePtr());
-        instance::LayerManager::Instance().resetForTests();
         instance::LayerManager::Instance().setup(screen_->stage());
-        manager::FilterWordManager::resetForTests();
-    }
-    void TearDown() override {
-        instance::LayerManager::Instance().resetForTests();
-        QueueTest::TearDown();
     }
 
     struct Snapshot {
@@ -315,10 +325,8 @@ TEST_F(GameLaunch, StartUpMovesHonestlyThenTheCityStandsAndSwitchesScenes) {
 
 class GameConnection : public ::testing::Test {
 protected:
-    void SetUp() override {
-        loadGameOnce();
-        rt::EventLoop::instance().useVirtualClock(false);
-    }
+    rt::test::TestRuntime runtime{{.virtualClock = false}};
+    void SetUp() override { loadGame(); }
     std::string connectAndWait(const std::string& host, int port, const std::string& key) {
         rt::Value manager = instanceOf(host::SOCKET_MANAGER);
         manager.object()->call("connectTo", {rt::Value(host), rt::Value(port), rt::Value("1001"), rt::Value(key)});
@@ -368,7 +376,8 @@ TEST_F(GameConnection, HelloWithTheAccountValuesThenPingsOrTheFailureIsShown) {
 // name: every probe finds what it looks for, and the one title whose skill the skill table
 // lacks is the one reported.
 TEST(GameTitles, TheTitleDiagnosticsFindEveryPieceAndTheOneBrokenTitle) {
-    loadGameOnce();
+    rt::test::TestRuntime runtime;
+    loadGame();
     std::vector<std::string> lines;
     shell::TitleDiag([&](const std::string& line) { lines.push_back(line); }).run();
     ASSERT_FALSE(lines.empty());

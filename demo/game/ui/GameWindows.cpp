@@ -1,9 +1,9 @@
 #include "demo/game/ui/GameWindows.h"
 
 #include "events/FrameEvent.h"
-#include "instance/ComponentFactory.h"
 #include "runtime/display/stage.h"
 #include "runtime/util/trace.h"
+#include "ui/ComponentFactory.h"
 
 namespace zeltu::windows {
 

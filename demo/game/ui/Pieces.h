@@ -1,8 +1,8 @@
 #pragma once
 // Builds the bars' pieces by style name from the interface package.
-#include "instance/ComponentFactory.h"
 #include "runtime/display/container.h"
 #include "runtime/util/trace.h"
+#include "ui/ComponentFactory.h"
 
 #include <cmath>
 #include <memory>

@@ -5,6 +5,7 @@
 #include "runtime/loop/event_loop.h"
 #include "runtime/platform/runtime_facts.h"
 #include "runtime/text/text_format.h"
+#include "runtime/tests/support/test_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +49,13 @@ TEST(ReadableText, GrowsOnlyAsFarAsTheBoxHasRoom) {
 }
 
 struct TextFix : ::testing::Test {
-    rt::EventLoop& loop = rt::EventLoop::instance();
+    rt::test::TestRuntime runtime;
+    rt::EventLoop& loop = runtime.loop();
     std::unique_ptr<rt::HeadlessStage> screen;
     std::shared_ptr<rt::Sprite> viewport = std::make_shared<rt::Sprite>();
     std::shared_ptr<yazi::AndroidYazi> fix;
 
     void SetUp() override {
-        loop.useVirtualClock(true);
-        loop.reset();
         rt::RuntimeFacts::instance().setScreenDpi(320);
         screen = std::make_unique<rt::HeadlessStage>(1600, 720);
         screen->start();
@@ -68,7 +68,6 @@ struct TextFix : ::testing::Test {
         if (fix && fix->parent()) fix->parent()->removeChild(fix);
         fix.reset();
         screen.reset();
-        loop.reset();
         rt::RuntimeFacts::instance().setScreenDpi(96);
     }
     void load() {

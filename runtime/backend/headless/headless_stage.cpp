@@ -36,6 +36,7 @@ std::set<uint64_t>& runningFrameIds() {
 void HeadlessStage::start() {
     if (frameId_) return;
     auto id = std::make_shared<uint64_t>(0);
+    loopSerial_ = EventLoop::instance().serial();
     frameId_ = EventLoop::instance().addFrameCallback([id] {
         auto& ids = runningFrameIds();
         if (!ids.empty() && *ids.begin() == *id) Stage::broadcastFrame();
@@ -46,8 +47,11 @@ void HeadlessStage::start() {
 
 void HeadlessStage::stop() {
     if (!frameId_) return;
-    EventLoop::instance().removeFrameCallback(frameId_);
-    runningFrameIds().erase(frameId_);
+    // A stage that outlived its runtime has nothing left on the loop of the next one.
+    if (EventLoop::instance().serial() == loopSerial_) {
+        EventLoop::instance().removeFrameCallback(frameId_);
+        runningFrameIds().erase(frameId_);
+    }
     frameId_ = 0;
 }
 

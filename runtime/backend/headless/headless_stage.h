@@ -48,6 +48,7 @@ public:
 private:
     std::shared_ptr<Stage> stage_;
     uint64_t frameId_ = 0;
+    uint64_t loopSerial_ = 0; // the loop the frame callback is on
     render::StageRenderer renderer_;
 };
 

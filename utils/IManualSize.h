@@ -1,6 +1,7 @@
 #pragma once
 // Sizes that stand in for the drawn size of an object: a view rectangle (layers and the
 // size functions use it) and a manual size that tips are placed against.
+// A framework interface named under ui.core; it lies here because the utilities act on it.
 #include "runtime/geom/rectangle.h"
 
 namespace ui {

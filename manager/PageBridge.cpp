@@ -1,10 +1,10 @@
-#include "game-loader/manager/PageBridge.h"
+#include "manager/PageBridge.h"
 
 #include "runtime/platform/browser.h"
 #include "runtime/platform/host_bridge.h"
 #include "runtime/util/trace.h"
 
-namespace gameloader {
+namespace manager {
 
 PageBridge PageBridge::runtimeDefault() {
     PageBridge b;
@@ -29,4 +29,4 @@ PageBridge& PageBridge::current() {
     return bridge;
 }
 
-} // namespace gameloader
+} // namespace manager

@@ -1,9 +1,9 @@
 #pragma once
 // Creates finished objects by style name from the component sets it was fed.
-#include "instance/ComponentModel.h"
 #include "runtime/display/bitmap_data.h"
 #include "runtime/display/display_object.h"
 #include "runtime/display/filters.h"
+#include "ui/ComponentModel.h"
 
 #include <map>
 #include <memory>
@@ -22,8 +22,6 @@ public:
 
     static ComponentFactory& Instance();
     static std::shared_ptr<ComponentFactory> InstancePtr();
-    // Tests: a new, empty factory (ids from 1 again).
-    static void resetForTests();
 
     void setup(const rt::XmlPtr& set) { model_->addComponentSet(set); }
     // Parses the text first: a document that is not XML changes nothing.

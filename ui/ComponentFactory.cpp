@@ -1,8 +1,8 @@
-#include "instance/ComponentFactory.h"
+#include "ui/ComponentFactory.h"
 
-#include "instance/ComponentGroupManager.h"
 #include "runtime/core/error.h"
 #include "runtime/util/text.h"
+#include "ui/ComponentGroupManager.h"
 #include "ui/core/Component.h"
 #include "ui/image/CustomBitmap.h"
 #include "utils/ArgumentList.h"
@@ -11,32 +11,6 @@
 
 
 namespace instance {
-
-namespace {
-std::shared_ptr<ComponentFactory>& factorySlot() {
-    static std::shared_ptr<ComponentFactory> factory;
-    return factory;
-}
-} // namespace
-
-ComponentFactory& ComponentFactory::Instance() {
-    return *InstancePtr();
-}
-
-std::shared_ptr<ComponentFactory> ComponentFactory::InstancePtr() {
-    auto& slot = factorySlot();
-    if (!slot) {
-        slot = std::make_shared<ComponentFactory>();
-        // Class names are looked up in the space the factory runs in.
-        utils::ClassUtils::setUiSourceDomain(rt::DefinitionSpace::sharedPtr());
-    }
-    return slot;
-}
-
-void ComponentFactory::resetForTests() {
-    factorySlot().reset();
-    ComponentGroupManager::Instance().resetForTests();
-}
 
 void ComponentFactory::setupText(std::string_view text) {
     setup(rt::XmlValue::parse(text));

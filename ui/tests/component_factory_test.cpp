@@ -1,9 +1,9 @@
-#include "instance/ComponentGroupManager.h"
 #include "runtime/core/error.h"
 #include "runtime/display/bitmap.h"
 #include "runtime/display/filters.h"
 #include "runtime/tests/support/nested_xml.h"
 #include "runtime/text/text_format.h"
+#include "ui/ComponentGroupManager.h"
 #include "ui/tests/framework_fixture.h"
 #include "utils/ObjectUtils.h"
 

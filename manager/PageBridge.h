@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace gameloader {
+namespace manager {
 
 struct PageBridge {
     std::function<bool()> available;
@@ -23,4 +23,4 @@ struct PageBridge {
     static PageBridge runtimeDefault();
 };
 
-} // namespace gameloader
+} // namespace manager

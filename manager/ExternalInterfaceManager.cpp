@@ -1,12 +1,12 @@
-#include "game-loader/manager/ExternalInterfaceManager.h"
+#include "manager/ExternalInterfaceManager.h"
 
-#include "game-loader/manager/DesktopManager.h"
-#include "game-loader/manager/PageBridge.h"
+#include "manager/DesktopManager.h"
+#include "manager/PageBridge.h"
 #include "manager/LanguageMgr.h"
 #include "runtime/platform/runtime_facts.h"
 #include "runtime/util/text.h"
 
-namespace gameloader {
+namespace manager {
 
 namespace {
 
@@ -156,4 +156,4 @@ VORNA_DEFINE_CLASS(ExternalInterfaceManager, "manager.ExternalInterfaceManager")
         .method("printLogToJs", &ExternalInterfaceManager::printLogToJs);
 }
 
-} // namespace gameloader
+} // namespace manager

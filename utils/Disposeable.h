@@ -1,5 +1,6 @@
 #pragma once
 // Objects released by dispose; after it they are never used again.
+// A framework interface named under ui.core; it lies here because the utilities act on it.
 namespace ui {
 
 class Disposeable {

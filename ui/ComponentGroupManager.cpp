@@ -1,4 +1,4 @@
-#include "instance/ComponentGroupManager.h"
+#include "ui/ComponentGroupManager.h"
 
 #include "events/ComponentEvent.h"
 #include "ui/core/Component.h"
@@ -6,11 +6,6 @@
 #include <vector>
 
 namespace instance {
-
-ComponentGroupManager& ComponentGroupManager::Instance() {
-    static ComponentGroupManager manager;
-    return manager;
-}
 
 void ComponentGroupManager::addGroups(const std::string& key, const std::shared_ptr<ui::Component>& component) {
     for (const std::string& group : component->groups()) {
@@ -82,7 +77,7 @@ size_t ComponentGroupManager::groupSize(const std::string& group) const {
     return it == groups_.end() ? 0 : it->second.size();
 }
 
-void ComponentGroupManager::resetForTests() {
+ComponentGroupManager::~ComponentGroupManager() {
     for (auto& [c, handle] : watched_)
         handle.remove();
     watched_.clear();

@@ -1,4 +1,4 @@
-#include "instance/ComponentModel.h"
+#include "ui/ComponentModel.h"
 
 #include "runtime/core/error.h"
 #include "runtime/util/text.h"

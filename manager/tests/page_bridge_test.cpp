@@ -1,27 +1,23 @@
-#include "game-loader/manager/DesktopManager.h"
-#include "game-loader/manager/ExternalInterfaceManager.h"
-#include "game-loader/manager/PageBridge.h"
-#include "game-loader/utils/ErrorLog.h"
+#include "manager/DesktopManager.h"
+#include "manager/ExternalInterfaceManager.h"
+#include "manager/PageBridge.h"
 
 #include "runtime/core/error.h"
+#include "runtime/tests/support/test_runtime.h"
+#include "game-loader/Framework.h"
 
 #include <gtest/gtest.h>
 
-using namespace gameloader;
+using namespace manager;
 
 namespace {
 
 // A hosting page that records what it is asked.
 class PageBridgeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = PageBridge::current();
-        DesktopManager::Instance().resetForTests();
-    }
-    void TearDown() override {
-        PageBridge::current() = saved_;
-        DesktopManager::Instance().resetForTests();
-    }
+    void SetUp() override { saved_ = PageBridge::current(); }
+    void TearDown() override { PageBridge::current() = saved_; }
+    rt::test::TestRuntime runtime;
     void withPage(bool available) {
         auto& b = PageBridge::current();
         b.available = [available] { return available; };
@@ -58,7 +54,7 @@ TEST_F(PageBridgeTest, PageCallsInOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"ExitGameToLogin", "callInterruption|demo|turkey"}));
 
     calls.clear();
-    DesktopManager::Instance().resetForTests();
+    gameloader::Framework::current().desktop.reset(); // not marked a desktop client any more
     m.navigateToStore("Oyun", "  https://site/  ");
     m.existGame("https://home/\";alert(1);//", "demo", "other");
     EXPECT_EQ(calls, (std::vector<std::string>{"addfavorite|https://site/|Oyun", "addToFavorite|",
@@ -74,15 +70,4 @@ TEST_F(PageBridgeTest, LeavingWithoutPageOrDesktopOpensTheCurrentWindow) {
     DesktopManager::Instance().loginNew();
     EXPECT_EQ(DesktopManager::Instance().desktopType(), 4);
     EXPECT_TRUE(DesktopManager::Instance().isDesktop());
-}
-
-TEST(ErrorLog, EntryTextAndAddress) {
-    EXPECT_EQ(ErrorLog::entryText(rt::Value(42), "x"), "UserId:42  x");
-    auto request = ErrorLog::entryRequest(rt::Value(42), "x", "http://site/");
-    EXPECT_EQ(request->url, "http://site/logReuest");
-    EXPECT_EQ(request->method, "GET");
-    auto vars = std::dynamic_pointer_cast<rt::HttpVariables>(request->data.object());
-    ASSERT_TRUE(vars);
-    EXPECT_EQ(vars->variable("level").toString(), "5000");
-    EXPECT_EQ(vars->variable("text").toString(), "UserId:42  x");
 }

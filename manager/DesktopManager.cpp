@@ -1,15 +1,8 @@
-#include "game-loader/manager/DesktopManager.h"
+#include "manager/DesktopManager.h"
 
-#include "game-loader/manager/PageBridge.h"
+#include "manager/PageBridge.h"
 
-namespace gameloader {
-
-std::shared_ptr<DesktopManager> DesktopManager::InstancePtr() {
-    static auto instance = std::make_shared<DesktopManager>();
-    return instance;
-}
-
-DesktopManager& DesktopManager::Instance() { return *InstancePtr(); }
+namespace manager {
 
 void DesktopManager::checkIsDesktop() {
     auto& page = PageBridge::current();
@@ -33,4 +26,4 @@ VORNA_DEFINE_CLASS(DesktopManager, "manager.DesktopManager") {
         .accessor("desktopType", &DesktopManager::desktopType);
 }
 
-} // namespace gameloader
+} // namespace manager

@@ -2,7 +2,7 @@
 // The desktop type: 0 for a plain web client, 2 or 4 for the two desktop logins.
 #include "runtime/core/class_builder.h"
 
-namespace gameloader {
+namespace manager {
 
 class DesktopManager : public rt::Object {
     VORNA_OBJECT(DesktopManager, rt::Object)
@@ -22,10 +22,8 @@ public:
     // Fails with the bridge's error when there is no page.
     void backToLogin();
 
-    void resetForTests() { desktopType_ = 0; }
-
 private:
     int desktopType_ = 0;
 };
 
-} // namespace gameloader
+} // namespace manager

@@ -4,7 +4,7 @@
 #include "runtime/core/class_builder.h"
 #include "runtime/events/event_dispatcher.h"
 
-namespace gameloader {
+namespace manager {
 
 class ExternalInterfaceManager : public rt::EventDispatcher {
     VORNA_OBJECT(ExternalInterfaceManager, rt::EventDispatcher)
@@ -45,4 +45,4 @@ private:
     void setTopWindowAddress(const std::string& address);
 };
 
-} // namespace gameloader
+} // namespace manager

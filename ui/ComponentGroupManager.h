@@ -24,7 +24,7 @@ public:
     // The same for those that are shown.
     void disposeAllOpenFrame();
     size_t groupSize(const std::string& group) const;
-    void resetForTests();
+    ~ComponentGroupManager();
 
 private:
     void forget(ui::Component* component);
