@@ -2,6 +2,7 @@
 
 #include "geom/InnerRectangle.h"
 #include "runtime/display/bitmap_data.h"
+#include "runtime/display/geom_values.h"
 #include "runtime/display/sprite.h"
 #include "runtime/util/text.h"
 #include "toplevel/StageReferance.h"
@@ -180,6 +181,64 @@ void DisplayUtils::setFrame(rt::DisplayObject& display, int frame) {
     }
 }
 
-VORNA_DEFINE_CLASS(DisplayUtils, "com.brelwick.utils.DisplayUtils") {}
+namespace {
+using Display = std::shared_ptr<rt::DisplayObject>;
+using Field = std::shared_ptr<rt::TextField>;
+rt::Point pointOf(const rt::Value& v) {
+    rt::PointF p = rt::pointFromValue(v);
+    return {p.x, p.y};
+}
+rt::Value rectangleValue(const rt::Rectangle& r) {
+    return rt::rectToValue(rt::RectF(r));
+}
+} // namespace
+
+VORNA_DEFINE_CLASS(DisplayUtils, "com.brelwick.utils.DisplayUtils") {
+    cls.staticMethod("isInTheStage",
+                     +[](rt::Value p, Display container) { return isInTheStage(pointOf(p), container.get()); })
+        .staticMethod("getVisibleSize", +[](Display d) { return d ? rectangleValue(getVisibleSize(*d)) : rt::Value(); })
+        .staticMethod("getTextFieldMaxLineWidth",
+                      +[](std::string text, std::shared_ptr<rt::TextFormat> format, bool html) {
+                          return getTextFieldMaxLineWidth(text, format, html);
+                      })
+        .staticMethod("isTargetOrContain", +[](Display t, Display c) { return isTargetOrContain(t.get(), c.get()); })
+        .staticMethod("getPointFromObject", +[](rt::Value p, Display from, Display to) {
+            if (!from || !to) return rt::Value();
+            rt::Point q = getPointFromObject(pointOf(p), *from, *to);
+            return rt::pointToValue({q.x, q.y});
+        })
+        .staticMethod("fullInRect", +[](Display d, rt::Value r, rt::Value zoomOut) {
+            if (!d) return rt::Value();
+            const rt::RectF f = rt::rectFromValue(r);
+            const bool zoom = zoomOut.isUndefined() || zoomOut.toBool();
+            return rectangleValue(fullInRect(*d, {f.x, f.y, f.width, f.height}, zoom));
+        })
+        .staticMethod("drawRectShape", +[](double w, double h, std::shared_ptr<rt::Shape> shape) {
+            return drawRectShape(w, h, std::move(shape));
+        })
+        .staticMethod("drawTextShape", +[](Field f) { return f ? drawTextShape(*f) : nullptr; })
+        .staticMethod("setDisplayObjectNotEnable", +[](Display d) {
+            if (d) setDisplayObjectNotEnable(*d);
+        })
+        .staticMethod("getTextFieldLineHeight", +[](Field f) { return f ? getTextFieldLineHeight(*f) : 0; })
+        .staticMethod("getTextFieldCareLinePosY", +[](Field f) { return f ? getTextFieldCareLinePosY(*f) : 0.0; })
+        .staticMethod("getTextFieldCareLinePosX", +[](Field f) { return f ? getTextFieldCareLinePosX(*f) : 0.0; })
+        .staticMethod("handleDisplay", +[](bool visible, rt::ArrayPtr displays) {
+            if (!displays) return;
+            for (const rt::Value& v : *displays)
+                if (auto d = v.as<rt::DisplayObject>()) d->setVisible(visible);
+        })
+        .staticAccessor("grayFilter", [] { return rt::Value(rt::ObjectPtr(grayFilter())); })
+        .staticMethod("getHitArea", +[](std::shared_ptr<rt::BitmapData> data, rt::Value step) {
+            return data ? getHitArea(*data, step.isUndefined() ? 2 : step.toInt()) : nullptr;
+        })
+        .staticMethod("layoutDisplayWithInnerRect", +[](Display d, std::shared_ptr<geom::InnerRectangle> rect, double w,
+                                                        double h) {
+            if (d) layoutDisplayWithInnerRect(*d, rect.get(), w, h);
+        })
+        .staticMethod("setFrame", +[](Display d, int frame) {
+            if (d) setFrame(*d, frame);
+        });
+}
 
 } // namespace utils

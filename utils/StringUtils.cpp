@@ -314,14 +314,62 @@ std::string StringUtils::substrPackedModuleName(std::string_view path) {
     return nameBefore(path, packed);
 }
 
+namespace {
+// By name an absent text counts as the empty text.
+std::string textOf(const rt::Value& v) {
+    return v.isNullish() ? std::string() : v.toString();
+}
+bool flagOr(const rt::Value& v, bool fallback) {
+    return v.isUndefined() ? fallback : v.toBool();
+}
+std::string padOf(const rt::Value& v) {
+    return v.isUndefined() ? std::string(" ") : textOf(v);
+}
+using V = const rt::Value&;
+} // namespace
+
 VORNA_DEFINE_CLASS(StringUtils, "com.brelwick.utils.StringUtils") {
     cls.staticMember("BASE64", BASE64)
-        .staticMethod("trim", +[](std::string s) { return trim(s); })
-        .staticMethod("trimAll", +[](std::string s) { return trimAll(s); })
-        .staticMethod("isNumeric", +[](std::string s) { return isNumeric(s); })
-        .staticMethod("substr", +[](std::string s, int w) { return substr(s, w); })
-        .staticMethod("truncate", +[](std::string s, int n) { return truncate(s, n); })
-        .staticMethod("editDistance", +[](std::string a, std::string b) { return editDistance(a, b); });
+        .staticMethod("trim", +[](V s) { return trim(textOf(s)); })
+        .staticMethod("trimLeft", +[](V s) { return trimLeft(textOf(s)); })
+        .staticMethod("trimRight", +[](V s) { return trimRight(textOf(s)); })
+        .staticMethod("trimAll", +[](V s) { return trimAll(textOf(s)); })
+        .staticMethod("removeExtraWhitespace", +[](V s) { return removeExtraWhitespace(textOf(s)); })
+        .staticMethod("isEmpty", +[](V s) { return isEmpty(textOf(s)); })
+        .staticMethod("isNullOrEmpty", +[](V s) { return isNullOrEmpty(textOf(s)); })
+        .staticMethod("hasText", +[](V s) { return hasText(textOf(s)); })
+        .staticMethod("isNumeric", +[](V s) { return isNumeric(textOf(s)); })
+        .staticMethod("converBoolean", +[](V s) { return converBoolean(textOf(s)); })
+        .staticMethod("contains", +[](V s, V p) { return !s.isNullish() && contains(textOf(s), textOf(p)); })
+        .staticMethod("beginsWith", +[](V s, V p) { return !s.isNullish() && beginsWith(textOf(s), textOf(p)); })
+        .staticMethod("endsWith", +[](V s, V e) { return endsWith(textOf(s), textOf(e)); })
+        .staticMethod("countOf", +[](V s, V p, V c) { return countOf(textOf(s), textOf(p), flagOr(c, true)); })
+        .staticMethod("remove", +[](V s, V p, V c) { return remove(textOf(s), textOf(p), flagOr(c, true)); })
+        .staticMethod("afterFirst", +[](V s, V p) { return afterFirst(textOf(s), textOf(p)); })
+        .staticMethod("afterLast", +[](V s, V p) { return afterLast(textOf(s), textOf(p)); })
+        .staticMethod("beforeFirst", +[](V s, V p) { return beforeFirst(textOf(s), textOf(p)); })
+        .staticMethod("beforeLast", +[](V s, V p) { return beforeLast(textOf(s), textOf(p)); })
+        .staticMethod("between", +[](V s, V a, V b) { return between(textOf(s), textOf(a), textOf(b)); })
+        .staticMethod("stripTags", +[](V s) { return stripTags(textOf(s)); })
+        .staticMethod("quote", +[](V s) { return quote(textOf(s)); })
+        .staticMethod("reverse", +[](V s) { return reverse(textOf(s)); })
+        .staticMethod("repeat", +[](V s, V n) { return repeat(textOf(s), n.isUndefined() ? 1 : n.toInt()); })
+        .staticMethod("ljust", +[](V s, int w, V pad) { return ljust(textOf(s), w, padOf(pad)); })
+        .staticMethod("rjust", +[](V s, int w, V pad) { return rjust(textOf(s), w, padOf(pad)); })
+        .staticMethod("center", +[](V s, int w, V pad) { return center(textOf(s), w, padOf(pad)); })
+        .staticMethod("padLeft", +[](V s, V pad, int n) { return padLeft(textOf(s), textOf(pad), n); })
+        .staticMethod("padRight", +[](V s, V pad, int n) { return padRight(textOf(s), textOf(pad), n); })
+        .staticMethod("truncate", +[](V s, int n, V suffix) {
+            return truncate(textOf(s), n, suffix.isUndefined() ? "..." : textOf(suffix));
+        })
+        .staticMethod("substr", +[](V s, int w) { return substr(textOf(s), w); })
+        .staticMethod("checkStringLength", +[](V s) { return checkStringLength(textOf(s)); })
+        .staticMethod("editDistance", +[](V a, V b) { return editDistance(textOf(a), textOf(b)); })
+        .staticMethod("similarity", +[](V a, V b) { return similarity(textOf(a), textOf(b)); })
+        .staticMethod("base64Encode", +[](V s) { return base64Encode(textOf(s)); })
+        .staticMethod("substrLastFolder", +[](V s) { return substrLastFolder(textOf(s)); })
+        .staticMethod("substrModuleName", +[](V s) { return substrModuleName(textOf(s)); })
+        .staticMethod("substrPackedModuleName", +[](V s) { return substrPackedModuleName(textOf(s)); });
 }
 
 } // namespace utils

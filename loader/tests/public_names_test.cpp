@@ -174,6 +174,24 @@ const PublicName kPublicNames[] = {
     {"com.brelwick.ui.ComponentFactory", "creatComponentByStylename", Member::Instance},
 };
 
+// The text helpers, every one a static function by name.
+const char* const kStringUtils[] = {
+    "trim",        "trimLeft",   "trimRight",        "trimAll",       "removeExtraWhitespace", "isEmpty",
+    "isNullOrEmpty", "hasText",  "isNumeric",        "converBoolean", "contains",              "beginsWith",
+    "endsWith",    "countOf",    "remove",           "afterFirst",    "afterLast",             "beforeFirst",
+    "beforeLast",  "between",    "stripTags",        "quote",         "reverse",               "repeat",
+    "ljust",       "rjust",      "center",           "padLeft",       "padRight",              "truncate",
+    "substr",      "checkStringLength", "editDistance", "similarity", "base64Encode",        "substrLastFolder",
+    "substrModuleName", "substrPackedModuleName", "BASE64",
+};
+
+const char* const kDisplayUtils[] = {
+    "isInTheStage",     "getVisibleSize", "getTextFieldMaxLineWidth", "isTargetOrContain", "getPointFromObject",
+    "getHitArea",       "fullInRect",     "drawRectShape",            "drawTextShape",     "setDisplayObjectNotEnable",
+    "getTextFieldLineHeight", "getTextFieldCareLinePosY", "getTextFieldCareLinePosX", "handleDisplay", "grayFilter",
+    "layoutDisplayWithInnerRect", "setFrame",
+};
+
 // Every code of the login results, by its constant's name.
 const char* const kLoginResults[] = {
     "LOGIN_FAILED",     "USER_IS_FORBID",        "LOGIN_SUCCEED",        "DATA_UPDATE_ERROR",
@@ -202,6 +220,24 @@ TEST(PublicNames, EveryNameResolvesThroughTheSharedSpace) {
             EXPECT_TRUE(declaresInstanceMember(cls, name.member));
         }
     }
+    const rt::ClassInfo& strings = space.getClass("com.brelwick.utils.StringUtils");
+    for (const char* name : kStringUtils)
+        EXPECT_TRUE(strings.hasStatic(name)) << name;
+    // By name an absent text counts as empty, and optional arguments take their defaults.
+    const rt::Value absent[] = {rt::Value()};
+    EXPECT_EQ(strings.callStatic("trim", absent).toString(), "");
+    EXPECT_TRUE(strings.callStatic("isNullOrEmpty", absent).toBool());
+    const rt::Value padded[] = {rt::Value("ab"), rt::Value(5)};
+    EXPECT_EQ(strings.callStatic("center", padded).toString(), " ab  ");
+    const rt::Value counted[] = {rt::Value("aAa"), rt::Value("a"), rt::Value(false)};
+    EXPECT_EQ(strings.callStatic("countOf", counted).toInt(), 3);
+    const rt::ClassInfo& displays = space.getClass("com.brelwick.utils.DisplayUtils");
+    for (const char* name : kDisplayUtils)
+        EXPECT_TRUE(displays.hasStatic(name)) << name;
+    EXPECT_EQ(displays.getStatic("grayFilter").object(), displays.getStatic("grayFilter").object()); // made once
+    auto shape = displays.callStatic("drawRectShape", std::vector<rt::Value>{rt::Value(30), rt::Value(20)});
+    const rt::Value visible[] = {shape};
+    EXPECT_EQ(displays.callStatic("getVisibleSize", visible).get("width").toNumber(), 30);
     const rt::ClassInfo& results = space.getClass("queue.LoginResultValue");
     for (const char* code : kLoginResults) {
         SCOPED_TRACE(code);

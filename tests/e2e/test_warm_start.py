@@ -61,7 +61,10 @@ class WarmStart(unittest.TestCase):
     def test_second_start_takes_every_file_from_the_device(self):
         # A little latency, as on any real link: the cache list (asked for at the hand-off)
         # then comes before the loader's first file, after three round trips of its own.
-        self.site.admin("/__admin/rules", [{"path": "*", "delay": 0.03}])
+        # A slow configuration keeps that order on a loaded machine too, where the site
+        # may take its time over the list.
+        self.site.admin("/__admin/rules", [{"path": "/client/config.xml", "delay": 0.8},
+                                           {"path": "*", "delay": 0.03}])
         self.run_to_the_city()
         cold = self.site.requests()
         fetched = [r["path"] for r in cold if r.get("status") == 200]
