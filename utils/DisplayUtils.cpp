@@ -4,6 +4,7 @@
 #include "runtime/display/bitmap_data.h"
 #include "runtime/display/geom_values.h"
 #include "runtime/display/sprite.h"
+#include "runtime/util/numbers.h"
 #include "runtime/util/text.h"
 #include "toplevel/StageReferance.h"
 #include "utils/IFramed.h"
@@ -161,7 +162,8 @@ void DisplayUtils::layoutDisplayWithInnerRect(rt::DisplayObject& display, const 
     if (!rect) return;
     const rt::MethodInfo* begin = display.classInfo().findMethod("beginChanges");
     if (begin) begin->invoke(display, {});
-    rt::Rectangle r = rect->getInnerRect(int(ownerWidth), int(ownerHeight));
+    // Sizes that came from a component set may be anything, NaN included.
+    rt::Rectangle r = rect->getInnerRect(rt::clampToInt(ownerWidth), rt::clampToInt(ownerHeight));
     // By name, so that a component's own size and position rules apply.
     display.set("x", r.x);
     display.set("y", r.y);

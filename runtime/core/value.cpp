@@ -211,10 +211,14 @@ std::string Value::toString() const {
     case Kind::Function:
         return "function Function() {}";
     case Kind::Array: {
-        // Arrays nested past any real use (or holding themselves) join as empty, so a
-        // stored graph cannot take the stack.
+        // Arrays nested past any real use (or holding themselves) join as empty, and one
+        // join visits at most a million elements (arrays that share their parts would
+        // otherwise take time exponential in their depth), so a stored graph can take
+        // neither the stack nor the loop.
         static thread_local int joinDepth = 0;
+        static thread_local size_t joinBudget = 0;
         if (joinDepth >= 64) return "";
+        if (joinDepth == 0) joinBudget = size_t{1} << 20;
         struct Nest {
             Nest() { ++joinDepth; }
             ~Nest() { --joinDepth; }
@@ -222,6 +226,8 @@ std::string Value::toString() const {
         std::string out;
         auto& a = *std::get<ArrayPtr>(v_);
         for (size_t i = 0; i < a.size(); ++i) {
+            if (joinBudget == 0) break;
+            --joinBudget;
             if (i) out += ",";
             if (!a[i].isNullish()) out += a[i].toString();
         }

@@ -185,6 +185,12 @@ TEST_F(KvStore, AStoredGraphNestedThousandsDeepThroughReferencesIsReleasedAndSto
     rt::Value top = rt::decodeValue(chainedArrays(false));
     ASSERT_EQ(top.arrayValue()->size(), 250u);
     EXPECT_EQ(top.toString().size(), 249u) << "joined no deeper than a real use needs";
+    // Arrays that share their parts, 40 levels of two: a join visits a bounded number of
+    // elements instead of 2^40.
+    rt::Value shared = rt::Value::array({1});
+    for (int level = 0; level < 40; ++level)
+        shared = rt::Value::array({shared, shared});
+    EXPECT_LE(shared.toString().size(), size_t(4) << 20);
     top = rt::Value(); // released without recursion
 
     fs::create_directories(root / "#kvstore");

@@ -234,6 +234,17 @@ TEST(TextHtml, LongLabelsKeepBoundedFormats) {
     EXPECT_EQ(st.runs[0].format.size, 13 + double(rt::text::kMaxHtmlNesting));
     EXPECT_EQ(st.runs[1].format.size, 13);
 
+    // An empty line stays a line when the text is written and read again.
+    st = rt::text::parseHtml("<p>a</p><p></p><p>b</p>", sans());
+    EXPECT_EQ(st.text, "a\r\rb");
+    EXPECT_EQ(rt::text::parseHtml(rt::text::toHtml(st), sans()).text, "a\r\rb");
+
+    // A character cut in two by a tag is two replacement characters, and the runs count
+    // the code points the text holds.
+    st = rt::text::parseHtml("a\xC4<b>\x9F</b>", sans());
+    EXPECT_EQ(st.text, "a\uFFFD\uFFFD");
+    EXPECT_EQ(st.runs.back().end, 3u);
+
     // A link target without an address is written back too.
     st = rt::text::parseHtml("<a target='_blank'>t</a>", sans());
     EXPECT_EQ(rt::text::parseHtml(rt::text::toHtml(st), sans()).runs.at(0).format.target, "_blank");

@@ -153,6 +153,9 @@ public:
             if (decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n') continue;
             normal += decoded[i] == '\n' ? '\r' : decoded[i];
         }
+        // Invalid UTF-8 becomes replacement characters here, piece by piece, so that the
+        // runs count the same code points as the text holds.
+        normal = encodeUtf8(decodeUtf8(normal));
         flushBreak(f);
         out_.text += normal;
         push(codePointCount(normal), f);
@@ -162,8 +165,12 @@ public:
         out_.text += '\r';
         push(1, f);
     }
-    // A paragraph or list item ends: its separator goes out before any further text.
-    void breakBeforeNextText() { pendingBreak_ = true; }
+    // A paragraph or list item ends: its separator goes out before any further text. One
+    // that held no text still was a line: the break pending before it goes out now.
+    void endParagraph(const CharFormat& f) {
+        flushBreak(f);
+        pendingBreak_ = true;
+    }
     // A new paragraph starts on a line of its own.
     void startParagraph() {
         if (!out_.text.empty() && out_.text.back() != '\r') pendingBreak_ = true;
@@ -288,7 +295,7 @@ StyledText parseHtml(std::string_view html, const CharFormat& base) {
         if (tag.name.empty()) continue;
 
         if (tag.closing) {
-            if (tag.name == "p" || tag.name == "li") runs.breakBeforeNextText();
+            if (tag.name == "p" || tag.name == "li") runs.endParagraph(current);
             for (size_t k = stack.size(); k-- > 0;) {
                 if (stack[k].name == tag.name) {
                     current = std::move(stack[k].outside);

@@ -10,10 +10,13 @@
 #include "runtime/util/base64.h"
 #include "runtime/util/byte_array.h"
 #include "toplevel/StageReferance.h"
+#include "geom/InnerRectangle.h"
 #include "utils/DisplayUtils.h"
 #include "utils/ObjectUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using utils::DisplayUtils;
 using utils::ObjectUtils;
@@ -176,3 +179,14 @@ TEST_F(DisplayUtilsTest, FullInRectCoversTheRectangle) {
 }
 
 } // namespace
+
+// An owner whose size is no number (a component set can make it so) lays its part out
+// as if it were 0 wide, instead of converting NaN to an int.
+TEST(DisplayUtilsLayout, AnOwnerSizeThatIsNoNumberLaysOutAsZero) {
+    auto rect = geom::InnerRectangle::parse("0,0,10,10,0");
+    ASSERT_TRUE(rect);
+    rt::Sprite part;
+    utils::DisplayUtils::layoutDisplayWithInnerRect(part, rect.get(), std::nan(""), 1e300);
+    EXPECT_TRUE(std::isfinite(part.x()));
+    EXPECT_TRUE(std::isfinite(part.y()));
+}
