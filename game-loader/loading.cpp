@@ -354,7 +354,12 @@ void Loading::returnHome() {
     std::string site = account_->get("site").toString();
     auto& page = manager::PageBridge::current();
     if (site.find("turkey") != std::string::npos || site.find("vorna") != std::string::npos) {
-        // In the installable client the message simply stays on screen.
+        // The installable client starts over at its login page; elsewhere the message stays.
+        rt::ClassInfo* shell = rt::DefinitionSpace::shared().findClass(SHELL_CLASS);
+        if (shell && shell->hasStatic(SHELL_RETURN_HOME)) {
+            shell->callStatic(SHELL_RETURN_HOME, {});
+            return;
+        }
         if (page.available())
             page.call("callInterruption", {account_->get("user"), rt::Value(site)});
         return;

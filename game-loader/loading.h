@@ -28,6 +28,9 @@ public:
     static constexpr size_t MAX_TIP_TEXT = 240;
     static constexpr const char* RETURN_HOME_SUFFIX = "，3 sn sonra giriş sayfasına yönlendirileceksiniz";
     static constexpr double RETURN_HOME_DELAY_MS = 3000;
+    // The installable client's shell and its way back to the login page, by name.
+    static constexpr const char* SHELL_CLASS = "Main";
+    static constexpr const char* SHELL_RETURN_HOME = "returnHome";
 
     Loading();
     ~Loading() override;

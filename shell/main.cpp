@@ -24,6 +24,7 @@
 #include "runtime/text/text_field.h"
 #include "runtime/text/stage_notice.h"
 #include "runtime/text/text_format.h"
+#include "runtime/util/no_destroy.h"
 #include "runtime/util/trace.h"
 
 #include <algorithm>
@@ -525,10 +526,20 @@ void Main::report(const std::string& text) {
     reporter_->report(log_.redact(text));
 }
 
+std::function<void()>& Main::returnHomeWay() {
+    static rt::NoDestroy<std::function<void()>> way;
+    return *way;
+}
+
+void Main::returnHome() {
+    if (auto& way = returnHomeWay()) way();
+}
+
 VORNA_DEFINE_CLASS(Main, "Main") {
     cls.staticVariable("BASE", &Main::BASE)
         .staticVariable("hesapAdi", &Main::hesapAdi)
-        .staticVariable("testKanal", &Main::testKanal);
+        .staticVariable("testKanal", &Main::testKanal)
+        .staticMethod("returnHome", &Main::returnHome);
 }
 
 } // namespace shell

@@ -17,6 +17,7 @@
 #include "runtime/events/error_scope.h"
 #include "runtime/modules/container.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,11 @@ public:
     static std::string BASE;
     static std::string hesapAdi;
     static bool testKanal;
+
+    // The loader's way back to the login page (read by name, like the statics above): the
+    // run ends in order and the program starts over. Without a way set (a test), a no-op.
+    static void returnHome();
+    static std::function<void()>& returnHomeWay();
 
     // The runtime's notification that the application was invoked; the first one counts.
     void onInvoke();

@@ -22,6 +22,7 @@
 #include "runtime/platform/runtime.h"
 #include "runtime/platform/runtime_facts.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,27 @@
 #include <vector>
 
 namespace {
+
+// Set when the loader asked for the login page again: the run ends and starts over.
+bool startOver = false;
+const auto startedAt = std::chrono::steady_clock::now();
+
+// This start's arguments for the next one. --run-for keeps bounding the whole run: the
+// next start gets what is left of it (none left: no next start).
+std::optional<std::vector<std::string>> nextStart(int argc, char** argv, const rt::RuntimeOptions& options) {
+    std::vector<std::string> args(argv, argv + argc);
+    if (!options.runForSeconds) return args;
+    double left = *options.runForSeconds -
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
+    if (left < 0.1) return std::nullopt;
+    char value[32];
+    std::snprintf(value, sizeof value, "%.3f", left);
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--run-for" && i + 1 < args.size()) args[i + 1] = value;
+        else if (args[i].starts_with("--run-for=")) args[i] = std::string("--run-for=") + value;
+    }
+    return args;
+}
 
 // The operator's game site; --site replaces it.
 constexpr const char* kDefaultSite = "https://oyun.vorna.example";
@@ -111,6 +133,14 @@ int run(const rt::RuntimeOptions& options) {
     });
     screen.stage().addChild(shell);
     shell->start();
+    // Another hand-off in this process would load the loader module twice into the shared
+    // definitions: the way back to the login page is a fresh start instead.
+    shell::Main::returnHomeWay() = [weak = std::weak_ptr<shell::Main>(shell)] {
+        if (startOver) return;
+        startOver = true;
+        if (auto m = weak.lock()) m->log("giriş sayfasına dönülüyor");
+        rt::EventLoop::instance().quit();
+    };
 
     auto& loop = rt::EventLoop::instance();
     // The runtime tells the application it was invoked once it runs.
@@ -146,6 +176,7 @@ int run(const rt::RuntimeOptions& options) {
         std::fprintf(stderr, "vorna: --input-script: still waiting at the end of the run: %s\n",
                      shell::describeWait(*wait).c_str());
     rt::setRuntimeLog({});
+    shell::Main::returnHomeWay() = {};
     // The last picture is part of what a run with --screenshot-dir promises.
     const std::string last = (shotDir / "final.png").string();
     if (!shotDir.empty() && !screen.screenshot(last)) throw std::runtime_error("cannot write " + last);
@@ -155,12 +186,14 @@ int run(const rt::RuntimeOptions& options) {
 // Every way out ends here: the runtime is torn down step by step (the stores reach the
 // disk, the backends close, the modules go, the loop closes), then the process ends, all
 // within a bound.
-[[noreturn]] void endInOrder(rt::Runtime& runtime, int status) {
+[[noreturn]] void endInOrder(rt::Runtime& runtime, int status,
+                             const std::optional<std::vector<std::string>>& next = std::nullopt) {
     rt::OrderlyExit exit(status);
     // A lock left behind would keep the next start from completing the cache.
     exit.step("releasing the download lock", [] { devicecache::VuskPack::bitir(); });
     for (auto& step : runtime.shutdownSteps())
         exit.step(step.name, step.work);
+    if (next) exit.restart(*next);
     exit.end();
 }
 
@@ -214,5 +247,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cerr << "vorna: " << e.what() << "\n";
     }
-    endInOrder(runtime, status);
+    std::optional<std::vector<std::string>> next;
+    if (startOver && status == 0) next = nextStart(argc, argv, options);
+    endInOrder(runtime, status, next);
 }

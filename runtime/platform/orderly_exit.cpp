@@ -4,7 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace rt {
 
@@ -43,6 +48,26 @@ void OrderlyExit::end() {
     currentStep = "exit handlers and static destructors";
     std::fflush(nullptr);
     std::exit(status_);
+}
+
+void OrderlyExit::restart(const std::vector<std::string>& args) {
+    currentStep = "starting over";
+    std::fflush(nullptr);
+    // Sockets, the window's connection and file locks of this run stay with it. Marked
+    // rather than closed: threads of this run may still hold them until the exec.
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (dirent* e = ::readdir(dir)) {
+            int fd = std::atoi(e->d_name);
+            if (fd > 2) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+        }
+        ::closedir(dir);
+    }
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+    std::fprintf(stderr, "vorna: exit: cannot start over: %s\n", std::strerror(errno));
+    end();
 }
 
 } // namespace rt

@@ -5,6 +5,8 @@
 // watchdog says which step it was and ends the process without waiting further.
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace rt {
 
@@ -18,6 +20,10 @@ public:
     void step(const char* name, const std::function<void()>& work);
     // Runs the exit handlers and static destructors, and ends with the status.
     [[noreturn]] void end();
+    // After the steps, replaces the process with a fresh start of this program with these
+    // arguments (argv[0] first). Nothing of this run reaches the new one: every descriptor
+    // is closed. When that start fails, it is said on stderr and end() follows.
+    [[noreturn]] void restart(const std::vector<std::string>& args);
 
 private:
     int status_;

@@ -74,11 +74,16 @@ class LoginRoad(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.storage, ignore_errors=True)
 
-    def run_client(self, rules, seconds):
+    def run_client(self, rules, seconds, script=None):
         site = Site(rules)
         self.addCleanup(site.stop)
+        extra = []
+        if script:
+            extra = ["--input-script", os.path.join(self.storage, "script.txt")]
+            with open(extra[1], "w", encoding="utf-8") as f:
+                f.write(script)
         done = subprocess.run([CLIENT, "--headless", "--site", site.base, "--storage-dir", self.storage,
-                               "--run-for", str(seconds), "--screenshot-dir", self.shots],
+                               "--run-for", str(seconds), "--screenshot-dir", self.shots, *extra],
                               capture_output=True, text=True, timeout=120)
         # Status 0 also means the exit went cleanly with whatever screen was up.
         self.assertEqual(done.returncode, 0, done.stderr[-2000:])
@@ -138,10 +143,12 @@ class LoginRoad(unittest.TestCase):
         # "1" has fewer lit pixels than "5" and "0".
         self.assertLess(cells[0], min(cells[1], cells[2]), cells)
 
-    def test_refusal_message_stays_on_screen_for_the_site_code(self):
+    def test_refusal_message_on_screen_for_the_site_code(self):
         # The longest message: it wraps inside the stage instead of running off its sides.
-        self.run_client({"settings": {"refuse": {"*": "Check Code Failed 2"}}}, seconds=4.5)
-        rows = self.shot()
+        # Looked at before the way home ends the run.
+        self.run_client({"settings": {"refuse": {"*": "Check Code Failed 2"}}}, seconds=20,
+                        script="0 wait text yönlendirileceksiniz\n+0.3 shot refusal\n+0.5 quit\n")
+        rows = self.shot("refusal.png")
         lit = [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row) if p == TIP_GOLD]
         self.assertGreater(len(lit), 200, "the tip text in its colour")
         xs, ys = [x for x, _ in lit], [y for _, y in lit]
