@@ -7,9 +7,9 @@
 #include "devicecache/cache_state.h"
 #include "devicecache/vusk_pack.h"
 #include "fuzz/scratch_dir.h"
+#include "fuzz/test_site.h"
 #include "runtime/io/files.h"
 #include "runtime/loop/event_loop.h"
-#include "runtime/tests/support/http_test_server.h"
 #include "runtime/util/byte_array.h"
 #include "runtime/util/md5.h"
 
@@ -37,12 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    // The test server keeps a thread per connection until it stops: a fresh one now
-    // and then, so that a long run does not run out of them.
-    static std::unique_ptr<rt::test::HttpTestServer> server;
-    static int runs = 0;
-    if (!server || ++runs % 256 == 0) server = std::make_unique<rt::test::HttpTestServer>();
-    rt::test::HttpTestServer* site = server.get();
+    rt::test::HttpTestServer* site = &fuzzing::recycledSite();
     std::string_view in(reinterpret_cast<const char*>(data), size);
     size_t nul = in.find('\0');
     std::string list(in.substr(0, nul));

@@ -10,18 +10,10 @@ import tempfile
 import time
 import unittest
 
-from test_shell import CLIENT, Site
+from test_shell import CLIENT, Site, log_lines
 
 INDEX_LINE = re.compile(r"^[^\t]+\t[0-9a-f]{32}$")
 SIZE_LINE = re.compile(r"^[^\t]+\t[0-9]+$")
-
-
-def log_lines(storage):
-    path = os.path.join(storage, "vorna-shell.log")
-    if not os.path.exists(path):
-        return []
-    with open(path, "rb") as f:
-        return [line[9:] for line in f.read().decode("utf-8", "replace").split("\r\n") if line]
 
 
 def index(path, torn_tail_ok=False):

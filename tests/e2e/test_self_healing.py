@@ -14,16 +14,9 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import test_game  # noqa: E402
+from test_shell import log_lines  # noqa: E402
 
 CLIENT = test_game.CLIENT
-
-
-def log_lines(storage):
-    path = os.path.join(storage, "vorna-shell.log")
-    if not os.path.exists(path):
-        return []
-    with open(path, "rb") as f:
-        return [line[9:] for line in f.read().decode("utf-8", "replace").split("\r\n") if line]
 
 
 class SelfHealingRoad(unittest.TestCase, test_game.CityChecks):

@@ -21,6 +21,15 @@ TRUSTED_KEYS = os.path.join(BINARY_DIR, "app/share/vorna/trusted-keys")
 BUILD_KEY = os.path.join(TRUSTED_KEYS, sorted(os.listdir(TRUSTED_KEYS))[0]) if os.path.isdir(TRUSTED_KEYS) else ""
 
 
+def log_lines(storage):
+    """The run's log lines without their times; none when there is no log yet."""
+    path = os.path.join(storage, "vorna-shell.log")
+    if not os.path.exists(path):
+        return []
+    with open(path, "rb") as f:
+        return [line[9:] for line in f.read().decode("utf-8", "replace").split("\r\n") if line]
+
+
 class Site:
     def __init__(self, *args):
         self.proc = subprocess.Popen([SITE, "--port", "0", "--time-limit", "120", *args],
